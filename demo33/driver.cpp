@@ -1,0 +1,129 @@
+// The program body: start-up, preloading, the ten scenes and the normal ending.
+#include <cmath>
+#include <cstring>
+
+#include "demo33/show.h"
+#include "platform/machine.h"
+
+namespace demo33 {
+
+Show::Show(platform::Machine& m) : vekunit::Vekunit(m) {}
+
+void Show::cls(Seg lvseg) { std::memset(lvseg.data(), 0, 64000); }
+
+void Show::clear(Seg lvseg, std::uint8_t c) { std::memset(lvseg.data(), c, 64000); }
+
+int Show::run(const std::vector<std::string>& args) {
+    try {
+        startup(args);
+        gfx400();
+        buildSineTables();
+        setkeyint();
+        scenes();
+        normalEnding();
+        return 0;
+    } catch (const platform::ExitRequest& exit) {
+        return exit.code;
+    }
+}
+
+void Show::startup(const std::vector<std::string>& args) {
+    auto& kit = machine.midas;
+    for (Seg* p : {&vs, &vs2, &vs3, &vs4, &vs5}) {
+        *p = machine.memory.allocate();
+        cls(*p);
+    }
+    kit.midasSetDefaults();
+    if (!args.empty() && args[0] == "nosound") kit.midasSDNumber = platform::Midas::kNoSoundDevice;
+    kit.midasInit();
+    toASCIIZ(str.data(), "piisli.s3m");
+    module = kit.midasLoadModule(str.data(), platform::mpS3M, nullptr);
+    setems();
+
+    auto dot = [this] {
+        if (!machine.console.write(".")) RunError(101, "console: write failed");
+    };
+
+    // Preloading: pictures into banks, noise banks, and banks merged from two pictures.
+    emspage(2);
+    for (std::uint32_t off = 0; off < 64000; ++off) emmpage[static_cast<std::uint16_t>(off)] =
+        static_cast<std::uint8_t>(Random(16) + 224);
+    loadscipak(14, vs5, 0), dot();
+    emspage(3), loadscipak(4, emmpage, 0), dot();
+    emspage(4), loadscipak(11, emmpage, 0), dot();
+    emspage(5), loadscipak(15, emmpage, 0), dot();
+    emspage(6), loadscipak(9, emmpage, 0), dot();
+    emspage(7), loadscipak(17, emmpage, 0), dot();
+    emspage(8), loadscipak(16, emmpage, 0), dot();
+    emspage(7), flip(emmpage, vs3);
+    emspage(8);
+    for (std::uint32_t n = 0; n < 32000; ++n) {
+        const auto o = static_cast<std::uint16_t>(2 * n + 1);
+        emmpage[o] = vs3[o];
+    }
+    loadscipak(17, vs3, 0), dot();
+    emspage(7), loadscipak(6, emmpage, 0);
+    for (std::uint32_t n = 0; n <= 21332; ++n)
+        emmpage[static_cast<std::uint16_t>(3 * n + 1)] = vs3[static_cast<std::uint16_t>(3 * n)];
+    dot();
+    emspage(9), loadscipak(18, emmpage, 0), dot();
+    emspage(10), loadscipak(19, emmpage, 0), dot();
+    emspage(11), loadscipak(6, emmpage, 0);
+    flip(emmpage, vs3);
+    emspage(10);
+    for (std::uint32_t n = 0; n < 32000; ++n) {
+        const auto o = static_cast<std::uint16_t>(2 * n + 1);
+        emmpage[o] = vs3[o];
+    }
+    dot();
+    cls(vs3);
+    emspage(12);
+    for (std::uint32_t off = 0; off < 64000; ++off) emmpage[static_cast<std::uint16_t>(off)] =
+        static_cast<std::uint8_t>(Random(5) + 240);
+    emspage(13), loadscipak(20, emmpage, 0), dot();
+    emspage(11), loadscipak(21, emmpage, 0), dot();
+    emspage(14), loadscipak(8, emmpage, 0), dot();
+    emspage(15), loadscipak(7, emmpage, 0), dot();
+}
+
+void Show::buildSineTables() {
+    // Double precision gives exactly the tables the show was drawn with.
+    for (int n = 0; n < 256; ++n) {
+        sini[n] = static_cast<std::int8_t>(std::trunc(std::sin(n * 0.025) * 8.0));
+        cosi[n] = static_cast<std::int8_t>(std::trunc(std::cos((n + 60) * 0.0258) * 16.0 / 4.0));
+    }
+    i = 256;
+}
+
+void Show::scenes() {
+    const std::pair<const char*, void (Show::*)()> order[] = {
+        {"alku", &Show::alku},           {"vertoki", &Show::vertoki}, {"killi", &Show::killi},
+        {"trangi", &Show::trangi},       {"kurttu", &Show::kurttu},   {"kellik", &Show::kellik},
+        {"arkipaiva", &Show::arkipaiva}, {"tyravyo", &Show::tyravyo}, {"paskaa", &Show::paskaa},
+        {"sorkki", &Show::sorkki}};
+    for (const auto& [name, scene] : order) {
+        machine.scene = name;
+        (this->*scene)();
+    }
+}
+
+void Show::writeClosingLine() {
+    if (!machine.console.write(std::string(kClosingLine) + "\r\n")) RunError(101, "console: write failed");
+}
+
+void Show::normalEnding() {
+    auto& kit = machine.midas;
+    txt();
+    Deallocate_pages(emm_handle);
+    resetkeyint();
+    kit.midasStopModule(module);
+    kit.midasFreeModule(module);
+    kit.midasClose();
+    for (Seg* p : {&vs, &vs2, &vs3, &vs4, &vs5}) {
+        machine.memory.release(*p);
+        *p = Seg{};
+    }
+    writeClosingLine();
+}
+
+}  // namespace demo33

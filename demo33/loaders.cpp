@@ -1,0 +1,125 @@
+// The picture archive "data.dat": 22 picture records (10 header bytes, a 768-byte palette,
+// 64,000 pixels) followed by bare 768-byte palettes numbered from 1. Each call opens the file,
+// positions, reads and closes it again. Any failure ends the run with a run-time I/O error
+// that names the file, the position and the cause; what was read before it stays where it went.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "demo33/show.h"
+#include "platform/machine.h"
+
+namespace demo33 {
+
+namespace {
+
+constexpr std::int32_t kRecordSize = 64778;
+constexpr std::int32_t kPaletteSection = 22 * kRecordSize;
+constexpr char kArchive[] = "data.dat";
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// An open archive; every operation checks its result as the run time's I/O test did.
+class Archive {
+public:
+    explicit Archive(Show& show) : show_(show), path_(show.machine.files.resolve(kArchive).string()) {
+        file_.reset(std::fopen(path_.c_str(), "rb"));
+        if (!file_) {
+            const int err = errno;
+            show_.RunError(err == ENOENT ? 2 : (err == EACCES ? 5 : 100),
+                           path_ + ": cannot open: " + std::strerror(err));
+        }
+    }
+
+    void seek(std::int32_t position) {
+        position_ = position;
+        if (std::fseek(file_.get(), position, SEEK_SET) != 0)
+            show_.RunError(100, path_ + ": cannot seek to byte " + std::to_string(position));
+    }
+
+    // Reads up to `size` bytes into `dest`; a short read is a disk read error.
+    void read(std::uint8_t* dest, std::size_t size, const char* what) {
+        const std::size_t got = std::fread(dest, 1, size, file_.get());
+        position_ += static_cast<std::int32_t>(got);
+        if (got != size) {
+            const std::string cause = std::ferror(file_.get()) ? std::strerror(errno) : "file too short";
+            show_.RunError(100, path_ + ": cannot read " + what + " at byte " + std::to_string(position_) +
+                                    ": " + cause);
+        }
+    }
+
+    // Reads the 256 palette entries one at a time and hands each to `use`.
+    template <typename Use>
+    void palette(Use use) {
+        for (int n = 0; n < 256; ++n) {
+            std::uint8_t rgb[3];
+            read(rgb, 3, "a palette entry");
+            use(n, rgb[0], rgb[1], rgb[2]);
+        }
+    }
+
+    void close() {
+        if (std::fclose(file_.release()) != 0) show_.RunError(100, path_ + ": cannot close");
+    }
+
+private:
+    Show& show_;
+    std::string path_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::int32_t position_ = 0;
+};
+
+}  // namespace
+
+void Show::loadscipak(std::int32_t num, Seg minne, std::uint16_t palew) {
+    Archive f(*this);
+    f.seek(kRecordSize * num + 10);
+    f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
+        if (palew != 0) setcolor(static_cast<std::uint8_t>(n), r, g_, b_);
+    });
+    f.read(minne.data(), 64000, "picture pixels");
+    f.close();
+}
+
+void Show::loadsci3pak(std::int32_t num, Seg mihin, std::uint16_t alas) {
+    Archive f(*this);
+    f.seek(kRecordSize * num + 10);
+    f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
+        if (n > alas) setcolor(static_cast<std::uint8_t>(n), r, g_, b_);
+    });
+    f.read(mihin.data(), 64000, "picture pixels");
+    f.close();
+}
+
+void Show::loadpaleescipak(std::int32_t num, Seg mihin) {
+    Archive f(*this);
+    f.seek(kRecordSize * num + 10);
+    f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
+        palr[n] = r;
+        palg[n] = g_;
+        palb[n] = b_;
+    });
+    f.read(mihin.data(), 64000, "picture pixels");
+    f.close();
+}
+
+void Show::loadpalettez(std::uint8_t nummer, std::uint8_t buf, std::uint8_t setc) {
+    Archive f(*this);
+    // The record offset is formed in 16 bits, as the original did: records 1..43 are reachable.
+    const auto offset = static_cast<std::int16_t>(768 * (nummer - 1));
+    f.seek(kPaletteSection + offset);
+    f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
+        if (buf == 1) {
+            palr[n] = r;
+            palg[n] = g_;
+            palb[n] = b_;
+        }
+        if (setc == 1) setcolor(static_cast<std::uint8_t>(n), r, g_, b_);
+    });
+    f.close();
+}
+
+}  // namespace demo33

@@ -1,0 +1,11 @@
+// Scene tyravyo (not built yet: it follows the music to its end position).
+#include "demo33/show.h"
+#include "platform/machine.h"
+
+namespace demo33 {
+
+void Show::tyravyo() { 
+    placeholderScene(24);
+}
+
+}  // namespace demo33

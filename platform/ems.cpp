@@ -1,0 +1,98 @@
+#include "platform/ems.h"
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+constexpr std::uint8_t kOk = 0x00;
+constexpr std::uint8_t kBadHandle = 0x83;
+constexpr std::uint8_t kUndefinedFunction = 0x84;
+constexpr std::uint8_t kTooFewTotal = 0x87;
+constexpr std::uint8_t kTooFewFree = 0x88;
+constexpr std::uint8_t kZeroPages = 0x89;
+constexpr std::uint8_t kLogicalOutOfRange = 0x8A;
+constexpr std::uint8_t kPhysicalOutOfRange = 0x8B;
+constexpr std::uint8_t kUndefinedSubfunction = 0x8F;
+}  // namespace
+
+Emm::Emm(Memory& memory, std::uint16_t freePages)
+    : frame_(memory.place(kFrameSegment)), total_(freePages), free_(freePages) {}
+
+void Emm::int67(EmmRegs& r) {
+    std::uint8_t status = kOk;
+    switch (r.ax) {
+        case 0x4100:
+            r.bx = kFrameSegment;
+            break;
+        case 0x4200:
+            r.bx = free_;
+            r.dx = total_;
+            break;
+        case 0x4300:
+            status = allocate(r);
+            break;
+        case 0x4500:
+            status = deallocate(r);
+            break;
+        case 0x5000:
+            status = mapMultiple(r);
+            break;
+        default:
+            status = (r.ax >> 8) == 0x50 ? kUndefinedSubfunction : kUndefinedFunction;
+            break;
+    }
+    r.ax = static_cast<std::uint16_t>((status << 8) | (r.ax & 0xFF));
+}
+
+std::uint8_t Emm::allocate(EmmRegs& r) {
+    const std::uint16_t count = r.bx;
+    if (count == 0) return kZeroPages;
+    if (count > total_) return kTooFewTotal;
+    if (count > free_) return kTooFewFree;
+    const std::uint16_t handle = nextHandle_++;
+    handles_[handle].assign(count, Page{});
+    free_ = static_cast<std::uint16_t>(free_ - count);
+    r.dx = handle;
+    return kOk;
+}
+
+std::uint8_t Emm::deallocate(EmmRegs& r) {
+    auto it = handles_.find(r.dx);
+    if (it == handles_.end()) return kBadHandle;
+    for (int p = 0; p < 4; ++p)
+        if (mapped_[p].logical != 0xFFFF && mapped_[p].handle == r.dx) mapped_[p] = Mapping{};
+    free_ = static_cast<std::uint16_t>(free_ + it->second.size());
+    handles_.erase(it);
+    return kOk;
+}
+
+void Emm::unmapPhysical(int physical) {
+    Mapping& m = mapped_[physical];
+    if (m.logical == 0xFFFF) return;
+    auto it = handles_.find(m.handle);
+    if (it != handles_.end() && m.logical < it->second.size())
+        std::memcpy(it->second[m.logical].data(), frame_.data() + physical * kPageSize, kPageSize);
+    m = Mapping{};
+}
+
+std::uint8_t Emm::mapMultiple(EmmRegs& r) {
+    auto it = handles_.find(r.dx);
+    if (it == handles_.end()) return kBadHandle;
+    std::vector<EmmMapEntry> entries(r.cx);
+    if (r.cx) std::memcpy(entries.data(), r.dssi, r.cx * sizeof(EmmMapEntry));
+    // Check the whole request first: a failing call changes no mapping.
+    for (const auto& e : entries) {
+        if (e.physical > 3) return kPhysicalOutOfRange;
+        if (e.logical != 0xFFFF && e.logical >= it->second.size()) return kLogicalOutOfRange;
+    }
+    for (const auto& e : entries) unmapPhysical(e.physical);
+    for (const auto& e : entries) {
+        if (e.logical == 0xFFFF) continue;
+        std::memcpy(frame_.data() + e.physical * kPageSize, it->second[e.logical].data(), kPageSize);
+        mapped_[e.physical] = Mapping{r.dx, e.logical};
+    }
+    return kOk;
+}
+
+}  // namespace platform

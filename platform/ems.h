@@ -1,0 +1,61 @@
+#pragma once
+// An expanded memory manager (LIM EMS 4.0) reached through one entry point, as INT 67h was.
+// It owns a configurable number of 16 KB pages and one 64 KB page frame placed in conventional
+// memory; mapping copies pages in and out of the frame, so bytes written through the frame
+// (its last 1,536 bytes included) belong to the mapped pages and survive other mappings.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/memory.h"
+
+namespace platform {
+
+// Registers of an INT 67h call. `dssi` points at the mapping array of function 50h.
+struct EmmRegs {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    const void* dssi = nullptr;
+};
+
+// One entry of the array read by function 50h: logical page, then physical page (four bytes).
+struct EmmMapEntry {
+    std::uint16_t logical;
+    std::uint16_t physical;
+};
+
+class Emm {
+public:
+    static constexpr std::uint16_t kFrameSegment = 0xE000;
+    static constexpr std::size_t kPageSize = 16384;
+
+    Emm(Memory& memory, std::uint16_t freePages);
+
+    // Issues one manager call: the status lands in AH, results in BX/DX as LIM EMS 4.0 has it.
+    void int67(EmmRegs& r);
+
+    std::uint16_t freePages() const { return free_; }
+    std::uint16_t totalPages() const { return total_; }
+    Seg frame() const { return frame_; }
+
+private:
+    using Page = std::array<std::uint8_t, kPageSize>;
+    struct Mapping {
+        std::uint16_t handle = 0;
+        std::uint16_t logical = 0xFFFF;  // 0xFFFF: nothing mapped
+    };
+
+    std::uint8_t allocate(EmmRegs& r);
+    std::uint8_t deallocate(EmmRegs& r);
+    std::uint8_t mapMultiple(EmmRegs& r);
+    void unmapPhysical(int physical);
+
+    Seg frame_;
+    std::uint16_t total_;
+    std::uint16_t free_;
+    std::map<std::uint16_t, std::vector<Page>> handles_;
+    std::array<Mapping, 4> mapped_{};
+    std::uint16_t nextHandle_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// Where the show's data files are found. The show opens files by their bare names
+// ("data.dat", "piisli.s3m"); this maps a name to a path: an explicit path given on the command
+// line first, then the current directory, then the folders of the bundled files.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class DataFiles {
+public:
+    void setOverride(const std::string& name, std::filesystem::path path) { overrides_[name] = std::move(path); }
+    void addSearchDir(std::filesystem::path dir) { dirs_.push_back(std::move(dir)); }
+    void clearSearchDirs() { dirs_.clear(); }
+
+    // The path to open for `name`. When nothing is found, the name itself (opening it then
+    // fails with "file not found", naming the file).
+    std::filesystem::path resolve(const std::string& name) const;
+
+private:
+    std::map<std::string, std::filesystem::path> overrides_;
+    std::vector<std::filesystem::path> dirs_{"."};
+};
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#pragma once
+// The sound kit as the show calls it: defaults, device choice, init, load, play, stop, free,
+// close, and the module player whose GetInformation reports where the music is.
+//
+// What actually plays a module is a MusicBackend, chosen by whoever builds the machine: a real
+// audio device, the silent device that follows the wall clock, a deterministic clock for
+// recording and tests, or a scripted list of positions for scene tests.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class Machine;
+
+// The player's information record; the show reads `pos` and `row`.
+struct mpInformation {
+    std::uint16_t numChannels = 0;
+    std::uint16_t setFrame = 0;
+    std::uint16_t speed = 0;
+    std::uint16_t BPM = 0;
+    std::uint16_t pos = 0;
+    std::uint16_t pattern = 0;
+    std::uint16_t row = 0;
+    std::uint16_t loopCnt = 0;
+    void* chans = nullptr;
+};
+
+// The module player record. The show calls only GetInformation.
+struct ModulePlayer {
+    std::function<int(mpInformation** info)> GetInformation;
+};
+
+// Names the kit's S3M player in midasLoadModule.
+struct ModulePlayerKind {};
+inline constexpr ModulePlayerKind mpS3M{};
+
+// A module loaded by the kit (opaque to the show).
+struct mpModule {
+    std::filesystem::path file;
+};
+
+// Raised by a backend that cannot load or play a module; the kit turns it into its failure exit.
+struct MusicError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One loaded module and the device it plays on.
+class MusicBackend {
+public:
+    virtual ~MusicBackend() = default;
+    virtual void play() = 0;                 // start at order position 0, row 0
+    virtual void position(mpInformation& info) = 0;  // fill pos, row, ... for this refresh
+    virtual void stop() = 0;
+};
+
+// Makes the backend for a module file; `silent` is the kit's no-sound device.
+using MusicLoader =
+    std::function<std::unique_ptr<MusicBackend>(const std::filesystem::path& file, bool silent)>;
+
+class Midas {
+public:
+    static constexpr int kNoSoundDevice = 4;
+    static constexpr int kFailureExitCode = 1;
+
+    explicit Midas(Machine& m);
+
+    std::int16_t midasSDNumber = -1;  // -1: detect the card; 4: the no-sound device
+    ModulePlayer* midasMP = nullptr;  // valid from midasPlayModule to midasStopModule
+
+    void midasSetDefaults();
+    void midasInit();
+    mpModule* midasLoadModule(const char* fileName, ModulePlayerKind player, void* sampleInfoCallback);
+    void midasPlayModule(mpModule* module, int numEffectChns);
+    void midasStopModule(mpModule* module);
+    void midasFreeModule(mpModule* module);
+    void midasClose();
+
+    MusicLoader loader;  // must be set before midasLoadModule
+    bool playing() const { return playing_; }
+
+private:
+    [[noreturn]] void fail(const std::string& message);
+
+    Machine& machine_;
+    ModulePlayer player_;
+    mpInformation info_;
+    std::unique_ptr<mpModule> module_;
+    std::unique_ptr<MusicBackend> backend_;
+    bool initialised_ = false;
+    bool playing_ = false;
+};
+
+}  // namespace platform

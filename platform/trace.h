@@ -1,0 +1,28 @@
+#pragma once
+// The per-refresh trace: "<k> <pos> <row> <screen> <dac> <scene>", where screen and dac are
+// FNV-1a 64-bit hashes of the 320 x 400 displayed indices and of the 768 stored DAC bytes.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace platform {
+
+std::uint64_t fnv1a64(const std::uint8_t* data, std::size_t size, std::uint64_t hash = 0xcbf29ce484222325ull);
+std::string hex16(std::uint64_t v);
+
+class TraceWriter {
+public:
+    // Opens `path` for writing; header lines are written as "# ..." comments.
+    bool open(const std::string& path);
+    bool isOpen() const { return out_.is_open(); }
+    void comment(const std::string& text);
+    void line(std::uint64_t k, unsigned pos, unsigned row, std::uint64_t screen, std::uint64_t dac,
+              const std::string& scene);
+    void close();
+
+private:
+    std::ofstream out_;
+};
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs every Debian package the project needs to build, play, test and record.
+# Safe to run again: packages already present are left alone.
+set -eu
+PACKAGES="build-essential cmake ninja-build pkg-config git
+libsdl2-dev libopenmpt-dev libcli11-dev libpng-dev
+libgtest-dev libgmock-dev libbenchmark-dev
+libxmp-dev ffmpeg fonts-dejavu-core"
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+fi

@@ -1,0 +1,54 @@
+// Screen modes and page presentation.
+#include <cstring>
+
+#include "platform/machine.h"
+#include "vekunit/vekunit.h"
+
+namespace vekunit {
+
+void Vekunit::gfx400() {
+    auto& vga = machine.vga;
+    vga.setMode(0x13);
+    vga.seqWrite(0x04, static_cast<std::uint8_t>((vga.seqRead(0x04) & 0xF7) | 0x04));  // chain-4 off
+    vga.gcWrite(0x05, static_cast<std::uint8_t>(vga.gcRead(0x05) & 0xEF));   // host odd/even off
+    vga.gcWrite(0x06, static_cast<std::uint8_t>(vga.gcRead(0x06) & 0xFD));   // chain odd/even off
+    vga.seqWrite(0x02, 0x0F);                                                // all four planes
+    for (std::uint32_t off = 0; off < 65536; ++off) vga.write(static_cast<std::uint16_t>(off), 0);
+    vga.crtcWrite(0x09, static_cast<std::uint8_t>(vga.crtcRead(0x09) & 0xE0));  // one scan line per row
+    vga.crtcWrite(0x14, static_cast<std::uint8_t>(vga.crtcRead(0x14) & 0xBF));  // double-word addressing off
+    vga.crtcWrite(0x17, static_cast<std::uint8_t>(vga.crtcRead(0x17) | 0x40));  // byte addressing
+}
+
+void Vekunit::flip400b(Seg mistas, VideoSeg, std::uint16_t xh) {
+    auto& vga = machine.vga;
+    const std::uint8_t* src = mistas.data();
+    for (planehh = 0; planehh < 4; ++planehh) {
+        vga.seqWrite(0x02, static_cast<std::uint8_t>(1 << planehh));
+        // Only the selected plane takes the writes: copy straight into it.
+        std::uint8_t* plane = vga.planeData(planehh);
+        std::uint16_t s = static_cast<std::uint16_t>(640 + planehh);
+        std::uint16_t d = static_cast<std::uint16_t>(xh * 80 + 160);
+        for (ylohh = 196; ylohh >= 1; --ylohh) {
+            for (int step = 0; step < 80; ++step) {
+                plane[d] = src[s];
+                d = static_cast<std::uint16_t>(d + 1);
+                s = static_cast<std::uint16_t>(s + 4);
+            }
+            d = static_cast<std::uint16_t>(d + 80);
+        }
+    }
+    planehh = 3;  // the Map Mask stays at plane 3
+    ylohh = 0;
+}
+
+void Vekunit::flip(Seg source, Seg destination) { std::memcpy(destination.data(), source.data(), 64000); }
+
+void Vekunit::txt() { setm(0x03); }
+
+void Vekunit::cls(Seg lvseg) { std::memset(lvseg.data(), 0, 64000); }
+
+void Vekunit::clear(Seg lvseg, std::uint8_t c) { std::memset(lvseg.data(), c, 64000); }
+
+void Vekunit::setm(std::uint8_t mode) { machine.vga.setMode(mode); }
+
+}  // namespace vekunit
