@@ -1,0 +1,31 @@
+#pragma once
+// The command line of the program, parsed once in main and handed to the host that runs.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Options {
+    std::vector<std::string> showArgs;   // parameters passed to the show ("nosound" as the first)
+    std::optional<std::string> dataFile;  // --data
+    std::optional<std::string> musicFile; // --music
+    int fps = 35;                         // --fps: refreshes per second (0: unpaced)
+    bool deterministic = false;           // --deterministic
+    bool headless = false;                // --headless
+    bool fullscreen = false;              // --fullscreen
+    std::optional<Size> window;           // --window WxH
+    std::uint16_t emsPages = 256;         // --ems-pages
+    std::optional<std::string> tracePath; // --trace FILE
+    std::optional<std::string> recordOut; // --record OUT (.mp4, .mkv or a directory)
+    Size recordSize{1280, 960};           // --size WxH
+    bool timedemo = false;                // --timedemo
+};
+
+}  // namespace app
