@@ -1,11 +1,108 @@
-// Scene arkipaiva (not built yet: it follows the music to its end position).
+// Scene arkipaiva: glowing line trails redistributed through a drifting lookup map and
+// darkened through picture 10 on the even lines; cut-outs of bank 9 on the odd lines.
+#include <cmath>
+
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
-void Show::arkipaiva() { 
-    placeholderScene(22);
+namespace {
+
+// Trunc: toward zero, to 32 bits; a 16-bit variable that receives it keeps the low 16 bits.
+std::int32_t Trunc(long double v) { return static_cast<std::int32_t>(v); }
+std::int16_t low16(std::int32_t v) { return static_cast<std::int16_t>(v); }
+
+}  // namespace
+
+void Show::arkipaiva() {
+    cls(vs);
+    cls(vs3);
+    cls(vs2);
+    cls(vs4);
+    cls(vs5);
+    flip400b(vs, SegA000, 1);
+    emspage(10);
+    flip(emmpage, vs2);  // the lookup map: rows at even offsets, columns at odd ones
+    ve = 25;
+    loadpaleescipak(10, vs4);
+    cls(vs3);
+    for (int n = 1; n <= 255; ++n) {
+        palr[n] = static_cast<std::uint8_t>(palr[n] + 12 > 63 ? 63 : palr[n] + 12);
+        palg[n] = static_cast<std::uint8_t>(palg[n] + 6 > 63 ? 63 : palg[n] + 6);
+        palb[n] = static_cast<std::uint8_t>(palb[n] + 12 > 63 ? 63 : palb[n] + 12);
+    }
+    d = 10;
+    for (int n = 224; n <= 239; ++n) {
+        const auto grey = static_cast<std::uint8_t>(4 * (n - 224));
+        palr[n] = palg[n] = palb[n] = grey;
+    }
+    // The ramp's next step would be 64, which a 6-bit colour cannot hold: a fade toward it
+    // would never settle and the colour would flicker. The ramp ends in white instead.
+    palr[240] = palg[240] = palb[240] = 63;
+    for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
+    emspage(9);
+    tovri = 0;
+
+    for (;;) {
+        escTest();
+        musicRefresh();
+        fadetopalette(0, 255, 3);
+        if (info->row > 2 && info->pos == 20 && tovri < 1) {
+            cls(vs5);
+            for (int n = 224; n <= 240; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
+            tovri = 1;
+        }
+        xx = low16(d + 80 + Trunc(std::sin(0.02L * d) * std::cos(0.03L * dd) * 95.0L));
+        h = low16(Trunc(std::sin(0.033L * d) * 65.0L));
+        f = low16(Trunc(std::cos(0.03L * d) * 80.0L));
+        for (int n = 0; n < 3; ++n)
+            lineb(static_cast<std::uint16_t>(h + 200), static_cast<std::uint16_t>(f),
+                  static_cast<std::uint16_t>(200 - h), static_cast<std::uint16_t>(199 - f), 1);
+        for (int n = 0; n < 3; ++n)
+            lineb(static_cast<std::uint16_t>(f), static_cast<std::uint16_t>(h + 110),
+                  static_cast<std::uint16_t>(319 - f), static_cast<std::uint16_t>(110 - h), 1);
+        motblur(vs, 1);
+        x = low16(Trunc(std::sin(0.01L * d) * y));
+        if (info->pos < 20)
+            y = low16(Trunc(std::cos(0.023L * d) * 5.0L));
+        else if (y < 12)
+            ++y;
+
+        // Every even offset of the picture takes its row and column from the map; a row
+        // scrolled past the bottom comes back from the top.
+        for (std::uint32_t n = 63998; n >= 2; n -= 2) {
+            const auto off = static_cast<std::uint16_t>(n);
+            const std::uint8_t row = vs2[off];
+            const std::uint8_t col = vs2[static_cast<std::uint16_t>(off + 1)];
+            auto t = static_cast<std::uint16_t>((row + xx) * 320 + col);
+            if (t >= 64000) t = static_cast<std::uint16_t>(t - 64000);
+            vs3[off] = vs[t];
+        }
+        ++d;
+        dd = static_cast<std::int16_t>(dd + 2);
+
+        // The map drifts by word additions, so a carry or borrow runs into the next byte.
+        const auto dx = static_cast<std::uint16_t>(x);
+        const auto dy = static_cast<std::uint16_t>(y);
+        for (std::uint32_t n = 0; n <= 63998; n += 2) {
+            const auto off = static_cast<std::uint16_t>(n);
+            vs2.setWord(off, static_cast<std::uint16_t>(vs2.word(off) + dx));
+            const auto next = static_cast<std::uint16_t>(off + 1);
+            vs2.setWord(next, static_cast<std::uint16_t>(vs2.word(next) + dy));
+        }
+
+        smooth2(vs3);
+        for (std::uint32_t p = 63999; p >= 1; --p) {
+            const auto off = static_cast<std::uint16_t>(p);
+            if (vs4[off] <= 20) vs3[off] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(vs3[off] + vs4[off]) / 4);
+        }
+        flip400b(vs3, SegA000, 0);
+        if (tovri == 0) mies3(1, 185, 70, 114, 46, 80, 20, emmpage, vs5);
+        if (tovri == 1) mies3(1, 21, 118, 183, 46, 70, 54, emmpage, vs5);
+        flip400b(vs5, SegA000, 1);
+        if (info->pos >= 22) return;
+    }
 }
 
 }  // namespace demo33
