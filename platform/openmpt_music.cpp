@@ -1,0 +1,229 @@
+#include "platform/openmpt_music.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include <libopenmpt/libopenmpt.hpp>
+
+namespace platform {
+
+namespace {
+
+// libopenmpt reports what it finds to a log stream that must outlive the module; the kit gives
+// its own messages instead, so the log goes nowhere.
+std::unique_ptr<openmpt::module> openModule(const std::vector<std::uint8_t>& bytes, std::ostream& log) {
+    auto mod = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), log);
+    // No dither: the same module gives the same samples on every run.
+    try {
+        mod->ctl_set_integer("dither", 0);
+    } catch (const openmpt::exception&) {
+    }
+    return mod;
+}
+
+std::string name(const std::filesystem::path& file) { return file.string(); }
+
+}  // namespace
+
+std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, std::uint16_t finalPosition) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw MusicError(name(file) + ": cannot open the module: " + std::strerror(errno));
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw MusicError(name(file) + ": cannot read the module: " + std::strerror(errno));
+
+    std::ostream quiet(nullptr);
+    std::unique_ptr<openmpt::module> mod;
+    try {
+        mod = openModule(bytes, quiet);
+    } catch (const std::exception& e) {
+        throw MusicError(name(file) + ": not a module that can be played (" + e.what() + ")");
+    }
+    const std::string type = mod->get_metadata("type");
+    if (type != "s3m")
+        throw MusicError(name(file) + ": a " + (type.empty() ? std::string("unknown") : type) +
+                         " module, not a Scream Tracker 3 module");
+
+    const std::int32_t orders = mod->get_num_orders();
+    if (orders <= finalPosition)
+        throw MusicError(name(file) + ": its order list has " + std::to_string(orders) +
+                         " positions; the show plays to position " + std::to_string(finalPosition));
+
+    // Play the song once through, quickly and without sound, watching the order position. Small
+    // pieces so that a position visited for a single row is still seen.
+    mod->set_repeat_count(0);
+    mod->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+    constexpr std::int32_t kCheckRate = 8000;
+    constexpr std::size_t kCheckPiece = 32;
+    constexpr std::uint64_t kLongestSong = std::uint64_t{kCheckRate} * 60 * 60 * 2;
+    std::int16_t scratch[kCheckPiece];
+    std::int32_t furthest = 0;
+    for (std::uint64_t played = 0; played < kLongestSong;) {
+        const std::int32_t order = mod->get_current_order();
+        furthest = std::max(furthest, order);
+        if (order >= finalPosition) return bytes;
+        const std::size_t got = mod->read(kCheckRate, kCheckPiece, scratch);
+        if (got == 0) break;
+        played += got;
+    }
+    throw MusicError(name(file) + ": playback never reaches order position " + std::to_string(finalPosition) +
+                     " (it gets no further than position " + std::to_string(furthest) +
+                     ": an end marker or a jump stops it first)");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ModuleRenderer::ModuleRenderer(const std::vector<std::uint8_t>& module)
+    : quiet_(nullptr), mod_(openModule(module, quiet_)) {
+    mod_->set_repeat_count(-1);  // the kit keeps playing until it is stopped
+}
+
+ModuleRenderer::~ModuleRenderer() = default;
+
+void ModuleRenderer::restart() { mod_->set_position_order_row(0, 0); }
+
+void ModuleRenderer::render(std::int16_t* out, std::size_t frames) {
+    while (frames > 0) {
+        const std::size_t got = mod_->read_interleaved_stereo(kSampleRate, frames, out);
+        if (got == 0) {  // the song has ended: silence
+            std::fill(out, out + 2 * frames, std::int16_t{0});
+            return;
+        }
+        out += 2 * got;
+        frames -= got;
+    }
+}
+
+void ModuleRenderer::advance(std::uint64_t frames, const AudioSink& sink) {
+    constexpr std::size_t kPiece = 1024;
+    scratch_.resize(2 * kPiece);
+    while (frames > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kPiece));
+        render(scratch_.data(), n);
+        if (sink) sink(scratch_.data(), n);
+        frames -= n;
+    }
+}
+
+void ModuleRenderer::fill(mpInformation& info) const {
+    info.numChannels = static_cast<std::uint16_t>(mod_->get_num_channels());
+    info.speed = static_cast<std::uint16_t>(mod_->get_current_speed());
+    info.BPM = static_cast<std::uint16_t>(mod_->get_current_tempo());
+    info.pos = static_cast<std::uint16_t>(mod_->get_current_order());
+    info.pattern = static_cast<std::uint16_t>(mod_->get_current_pattern());
+    info.row = static_cast<std::uint16_t>(mod_->get_current_row());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DeterministicMusic::DeterministicMusic(const std::vector<std::uint8_t>& module, int fps)
+    : renderer_(module), fps_(fps) {
+    if (fps <= 0) throw MusicError("deterministic music needs a frame rate above 0");
+}
+
+std::uint64_t DeterministicMusic::framesBefore(std::uint64_t k, int fps) {
+    return k * static_cast<std::uint64_t>(kSampleRate) / static_cast<std::uint64_t>(fps);
+}
+
+void DeterministicMusic::play() {
+    renderer_.restart();
+    k_ = 0;
+}
+
+void DeterministicMusic::position(mpInformation& info) {
+    renderer_.advance(framesBefore(k_ + 1, fps_) - framesBefore(k_, fps_), audioSink);
+    ++k_;
+    renderer_.fill(info);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Clock steadyClock() {
+    return [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    };
+}
+
+WallClockMusic::WallClockMusic(const std::vector<std::uint8_t>& module, Clock clock)
+    : renderer_(module), clock_(std::move(clock)) {}
+
+void WallClockMusic::play() {
+    renderer_.restart();
+    start_ = clock_();
+    rendered_ = 0;
+}
+
+void WallClockMusic::position(mpInformation& info) {
+    const auto elapsed = std::max(clock_() - start_, std::chrono::nanoseconds{0});
+    const auto target = static_cast<std::uint64_t>(elapsed.count()) / 1000 * kSampleRate / 1000000;
+    if (target > rendered_) {
+        renderer_.advance(target - rendered_, nullptr);
+        rendered_ = target;
+    }
+    renderer_.fill(info);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+StreamedMusic::StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output)
+    : renderer_(module), output_(std::move(output)) {}
+
+StreamedMusic::~StreamedMusic() { stop(); }
+
+void StreamedMusic::play() {
+    stop();
+    renderer_.restart();
+    rendered_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        published_ = 0;
+    }
+    running_ = true;
+    output_->start([this](std::int16_t* out, std::size_t frames) { render(out, frames); });
+}
+
+void StreamedMusic::stop() {
+    if (running_) output_->stop();
+    running_ = false;
+}
+
+void StreamedMusic::render(std::int16_t* out, std::size_t frames) {
+    while (frames > 0) {
+        Snapshot snap;
+        snap.firstFrame = rendered_;
+        renderer_.fill(snap.info);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ring_[published_ % kSnapshots] = snap;
+            ++published_;
+        }
+        const std::size_t n = std::min(frames, kPiece);
+        renderer_.render(out, n);
+        rendered_ += n;
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+void StreamedMusic::position(mpInformation& info) {
+    const std::uint64_t heard = output_->heardFrames();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (published_ == 0) {  // nothing rendered yet: the very start of the song
+        info.pos = 0;
+        info.row = 0;
+        return;
+    }
+    // The newest snapshot whose piece has begun to be heard; the oldest kept one if the
+    // listener is further behind than the ring reaches.
+    const std::size_t oldest = published_ > kSnapshots ? published_ - kSnapshots : 0;
+    std::size_t n = published_ - 1;
+    while (n > oldest && ring_[n % kSnapshots].firstFrame > heard) --n;
+    info = ring_[n % kSnapshots].info;
+}
+
+}  // namespace platform
