@@ -1,5 +1,6 @@
 // Additive lines and plots: light is added to what a buffer holds, so crossings glow brighter.
 #include <cmath>
+#include <utility>
 
 #include "demo33/show.h"
 #include "platform/machine.h"
@@ -31,7 +32,9 @@ void walk(std::uint16_t xstart, std::uint16_t ystart, std::uint16_t xend, std::u
     const auto nondiag_inc = static_cast<std::int16_t>(2 * b);
     auto d = static_cast<std::int16_t>(2 * b - a);
     const auto diag_inc = static_cast<std::int16_t>(2 * b - 2 * a);
-    for (std::int32_t n = 0; n <= a; ++n) {
+    // a + 1 visits, counted as a word (a is 32,768 only for a span that overflows 16 bits).
+    const std::uint32_t count = static_cast<std::uint16_t>(a) + 1u;
+    for (std::uint32_t n = 0; n < count; ++n) {
         if (!visit(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y))) return;
         if (d < 0) {
             x = static_cast<std::int16_t>(x + dx_nondiag);
@@ -101,16 +104,15 @@ void Show::putsini() {
         if (x < 10 && r < 10) ++r;
         ++g;
     }
-    // Each row of the lower half is copied two bytes at a time from right to left, shifted by
-    // its own amount; the bytes past the picture that the last row would reach are not written.
+    // Each row of the lower half is copied two bytes at a time from column 320 down to 1, so
+    // columns 1..321 of the row receive the source shifted by the row's own amount (column
+    // 321 is column 0 of the next row). The two bytes past the picture that the last row would
+    // reach are not written; the source may be read up to 10 bytes into the margin of vs3.
     for (y = 100; y <= 199; ++y) {
         se = yys[y - 100];
-        for (int col = 320; col >= 1; --col) {
-            for (int half = 0; half < 2; ++half) {
-                const int dest = 320 * y + col + half;
-                if (dest >= 64000) continue;
-                vs4[static_cast<std::uint16_t>(dest)] = vs3[static_cast<std::uint16_t>(dest + se)];
-            }
+        for (int col = 321; col >= 1; --col) {
+            const int dest = 320 * y + col;
+            if (dest < 64000) vs4[static_cast<std::uint16_t>(dest)] = vs3[static_cast<std::uint16_t>(dest + se)];
         }
     }
 }
