@@ -1,0 +1,93 @@
+// Pictures of the glowing grid and of the wobble that follows it: the stamps over the noise and
+// the medallion, drawn only in the colours that stay lit when the grid fades out.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/pictures/art.h"
+#include "tools/pictures/font.h"
+#include "tools/pictures/palettes.h"
+
+namespace demo33::pictures::art {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+const Emboss kIce{70, trangi::kRampTop, Look::Chrome, 2.0f, 0, 0, 8, 1.3f};
+
+std::vector<Vec2> triangle(Vec2 c, float r, float turn) {
+  std::vector<Vec2> v;
+  for (int i = 0; i < 3; ++i) {
+    const float a = turn - kPi / 2 + static_cast<float>(i) * 2 * kPi / 3;
+    v.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return v;
+}
+
+void outline(Field& f, const std::vector<Vec2>& pts, float hw) {
+  for (std::size_t i = 0; i < pts.size(); ++i) f.stroke(pts[i], pts[(i + 1) % pts.size()], hw);
+}
+
+}  // namespace
+
+Picture trangi_stamps() {
+  Picture p{record_trangi(), Canvas(kClear)};
+  Canvas& c = p.pixels;
+  // 1: 67 x 44 at (14, 0): nested triangles.
+  emblem(c, {14, 0, 67, 44}, kIce, [](Field& f) {
+    outline(f, triangle({47.5f, 25}, 23, 0), 1.8f);
+    outline(f, triangle({47.5f, 25}, 13, kPi), 1.4f);
+    f.disc({47.5f, 25}, 3);
+  });
+  // 2: 127 x 29 at (18, 45).
+  letter(c, {18, 45, 127, 29}, "TRANGI", {22, 0.1f, 0.12f, 2.0f}, kIce);
+  // 3: 102 x 45 at (17, 75): a lattice in a diamond.
+  emblem(c, {17, 75, 102, 45}, kIce, [](Field& f) {
+    const Vec2 left{26, 97.5f}, u{42, -18}, v{42, 18};
+    const auto at_ab = [&](float a, float b) { return Vec2{left.x + a * u.x + b * v.x, left.y + a * u.y + b * v.y}; };
+    outline(f, {at_ab(0, 0), at_ab(1, 0), at_ab(1, 1), at_ab(0, 1)}, 1.7f);
+    for (int k = 1; k <= 3; ++k) {
+      const float t = static_cast<float>(k) / 4;
+      f.stroke(at_ab(t, 0), at_ab(t, 1), 0.9f);
+      f.stroke(at_ab(0, t), at_ab(1, t), 0.9f);
+    }
+  });
+  // 4: 48 x 23 at (23, 120).
+  letter(c, {23, 120, 48, 23}, "GLOW", {14, 0.11f, 0.1f, 1.7f}, kIce);
+  // 5: 167 x 29 at (25, 144).
+  letter(c, {25, 144, 167, 29}, "SWINGING LINES", {15, 0.1f, 0.1f, 1.7f}, kIce);
+  // 7: 218 x 44 at (88, 0): laid into the trails, where it fades with them.
+  letter(c, {88, 0, 218, 44}, "AFTERGLOW", {30, 0.1f, 0.14f, 2.0f},
+         Emboss{120, trangi::kRampTop, Look::Tube, 3.0f});
+  return p;
+}
+
+Picture medallion() {
+  // Seen by kurttu through a palette that is black but for the gold 218..223 (and 224) and a
+  // grey ramp on 240..255; trangi stamps the same 168 x 145 block through palette record 22.
+  Picture p{record_trangi(), Canvas(kClear)};
+  Canvas& c = p.pixels;
+  const Vec2 m{84, 62};
+  const Emboss silver{trangi::kGreyLo + 3, trangi::kGreyHi, Look::Chrome, 2.5f, 0, 0, trangi::kGreyLo, 1.4f};
+  const Emboss gold{trangi::kGoldLo, trangi::kGoldHi, Look::Chrome, 2.0f, 0, 0, trangi::kGreyLo, 1.2f};
+  emblem(c, {0, 0, 168, 124}, silver, [&](Field& f) {
+    f.ring(m, 56, 3.2f);
+    f.ring(m, 47, 1.2f);
+    for (int i = 0; i < 24; ++i) {
+      const float a = 2 * kPi * static_cast<float>(i) / 24;
+      const float r0 = 50, r1 = i % 2 ? 52 : 53.5f;
+      f.stroke({m.x + r0 * std::cos(a), m.y + r0 * std::sin(a)}, {m.x + r1 * std::cos(a), m.y + r1 * std::sin(a)}, 0.8f);
+    }
+  });
+  emblem(c, {20, 0, 128, 124}, gold, [&](Field& f) {
+    f.polygon(star(m, 8, 40, 16));
+    Field hole(f.area(), 4);
+    hole.polygon(star(m, 8, 22, 10, kPi / 8));
+    f.carve(hole, 1.5f);
+    f.disc(m, 7);
+  });
+  letter(c, {0, 124, 168, 21}, "KURTTU", {16, 0.11f, 0.12f, 2.4f}, silver);
+  return p;
+}
+
+}  // namespace demo33::pictures::art

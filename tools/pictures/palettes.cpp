@@ -1,0 +1,154 @@
+#include "tools/pictures/palettes.h"
+
+#include <algorithm>
+
+namespace demo33::pictures {
+
+Palette palette_alku() {
+  Palette p{};
+  // Night blue through violet and rose to a warm cream: overlapping blobs climb the ramp.
+  gradient(p, 0, alku::kGlowTop,
+           {{0.0f, 0, 0, 0}, {0.12f, 1, 2, 12}, {0.3f, 10, 4, 28}, {0.5f, 32, 6, 36},
+            {0.7f, 54, 18, 24}, {0.85f, 63, 38, 18}, {1.0f, 63, 56, 36}});
+  gradient(p, alku::kGlowTop + 1, 255, {{0.0f, 63, 57, 38}, {0.6f, 63, 62, 54}, {1.0f, 63, 63, 63}});
+  return p;
+}
+
+Palette palette_vertoki() {
+  Palette p{};
+  gradient(p, 0, vertoki::kDotTop,
+           {{0.0f, 0, 0, 0}, {0.25f, 0, 6, 16}, {0.5f, 2, 22, 38}, {0.75f, 20, 46, 58}, {1.0f, 52, 63, 63}});
+  gradient(p, vertoki::kDotTop + 1, 100, {{0.0f, 63, 63, 63}, {1.0f, 63, 63, 63}});
+  gradient(p, 101, 120, {{0.0f, 44, 60, 63}, {1.0f, 60, 63, 63}});
+  gradient(p, vertoki::kDarkLo, vertoki::kDarkHi, {{0.0f, 4, 2, 1}, {1.0f, 22, 13, 5}});
+  gradient(p, vertoki::kArtLo, vertoki::kArtHi,
+           {{0.0f, 8, 4, 2}, {0.3f, 30, 16, 4}, {0.6f, 54, 36, 10}, {0.85f, 63, 54, 28}, {1.0f, 63, 63, 54}});
+  gradient(p, vertoki::kNoiseLo, vertoki::kNoiseHi, {{0.0f, 2, 1, 7}, {1.0f, 11, 7, 20}});
+  gradient(p, vertoki::kHaloLo, vertoki::kHaloHi, {{0.0f, 3, 8, 14}, {0.6f, 12, 34, 48}, {1.0f, 34, 58, 63}});
+  return p;
+}
+
+Palette palette_sunrise() {
+  Palette p{};
+  // 0..159 sky and sun, 160..199 the hills, 200..255 chrome lettering.
+  gradient(p, 0, 159,
+           {{0.0f, 1, 1, 6}, {0.15f, 4, 3, 16}, {0.3f, 14, 5, 26}, {0.45f, 30, 8, 30}, {0.6f, 48, 16, 24},
+            {0.72f, 60, 30, 16}, {0.84f, 63, 46, 18}, {0.93f, 63, 58, 36}, {1.0f, 63, 63, 58}});
+  gradient(p, 160, 199, {{0.0f, 0, 0, 2}, {0.5f, 5, 3, 12}, {0.8f, 14, 6, 20}, {1.0f, 40, 20, 26}});
+  gradient(p, 200, 255,
+           {{0.0f, 3, 4, 12}, {0.35f, 16, 24, 44}, {0.7f, 44, 54, 63}, {1.0f, 63, 63, 63}});
+  return p;
+}
+
+Palette record_killi() {
+  Palette p{};
+  gradient(p, 0, killi::kRampTop,
+           {{0.0f, 0, 0, 0}, {0.1f, 6, 0, 12}, {0.25f, 18, 2, 32}, {0.4f, 8, 16, 46}, {0.55f, 2, 36, 44},
+            {0.7f, 24, 52, 24}, {0.85f, 58, 52, 12}, {1.0f, 63, 63, 50}});
+  grey_ramp(p, 240, 255);
+  return p;
+}
+
+Palette record_trangi() {
+  Palette p{};
+  gradient(p, 0, trangi::kRampTop,
+           {{0.0f, 0, 0, 0}, {0.2f, 1, 7, 14}, {0.4f, 4, 22, 36}, {0.6f, 18, 44, 56}, {0.8f, 44, 60, 63},
+            {1.0f, 63, 63, 63}});
+  gradient(p, trangi::kGoldLo, trangi::kGoldHi, {{0.0f, 22, 12, 2}, {0.5f, 48, 32, 6}, {1.0f, 63, 60, 36}});
+  gradient(p, trangi::kNoiseLo, trangi::kNoiseHi, {{0.0f, 2, 4, 6}, {1.0f, 7, 11, 14}});
+  gradient(p, trangi::kNoiseHi + 1, 239, {{0.0f, 40, 58, 63}, {1.0f, 63, 63, 63}});
+  grey_ramp(p, trangi::kGreyLo, trangi::kGreyHi);
+  return p;
+}
+
+Palette record_tyravyo() {
+  Palette p{};
+  gradient(p, 0, tyravyo::kRampTop,
+           {{0.0f, 0, 0, 0}, {0.2f, 4, 2, 14}, {0.38f, 12, 6, 34}, {0.55f, 26, 20, 52}, {0.72f, 44, 40, 62},
+            {0.88f, 56, 58, 63}, {1.0f, 63, 63, 63}});
+  grey_ramp(p, tyravyo::kGreyLo, tyravyo::kGreyHi);
+  return p;
+}
+
+Palette palette_arkipaiva() {
+  // Designed as the scene shows it, then stored without the lift the scene adds.
+  Palette lit{};
+  gradient(lit, 1, arkipaiva::kGlowTop,
+           {{0.0f, 12, 6, 12}, {0.25f, 28, 8, 26}, {0.5f, 50, 18, 26}, {0.72f, 62, 38, 22},
+            {0.88f, 63, 54, 36}, {1.0f, 63, 63, 56}});
+  gradient(lit, arkipaiva::kGreyLo, 255, {{0.0f, 63, 63, 63}, {1.0f, 63, 63, 63}});
+  Palette p{};
+  for (int i = 1; i < 256; ++i) {
+    const auto c = [&](int k) { return lit[static_cast<std::size_t>(3 * i + k)]; };
+    set_entry(p, i, c(0) - 12, c(1) - 6, c(2) - 12);
+  }
+  grey_ramp(p, arkipaiva::kGreyLo, arkipaiva::kGreyHi);
+  return p;
+}
+
+Palette palette_sorkki() {
+  Palette p{};
+  // The scene darkens every entry by 15, so the ramp starts at 15.
+  gradient(p, 0, sorkki::kFieldTop,
+           {{0.0f, 15, 15, 20}, {0.3f, 17, 16, 34}, {0.55f, 34, 18, 42}, {0.75f, 54, 24, 34}, {0.9f, 63, 38, 26},
+            {1.0f, 63, 46, 28}});
+  gradient(p, sorkki::kRayLo, sorkki::kRayHi, {{0.0f, 63, 48, 30}, {1.0f, 63, 63, 58}});
+  gradient(p, sorkki::kRayHi + 1, 239, {{0.0f, 63, 63, 60}, {1.0f, 63, 63, 63}});
+  grey_ramp(p, 240, 255);
+  return p;
+}
+
+Palette palette_maps() {
+  Palette p{};
+  gradient(p, 0, 255,
+           {{0.0f, 0, 0, 8}, {0.2f, 0, 16, 40}, {0.4f, 0, 44, 40}, {0.6f, 36, 56, 8}, {0.8f, 63, 36, 0},
+            {1.0f, 63, 60, 50}});
+  return p;
+}
+
+Palette palette_spare(int m) {
+  // Records nobody reads still hold proper ramps: black to a hue of their own, to white.
+  static constexpr float kHues[6][3] = {{63, 20, 8}, {10, 40, 63}, {20, 63, 20}, {63, 50, 8}, {40, 12, 63}, {8, 60, 58}};
+  const float* h = kHues[m % 6];
+  Palette p{};
+  gradient(p, 0, 255, {{0.0f, 0, 0, 0}, {0.55f, h[0], h[1], h[2]}, {1.0f, 63, 63, 63}});
+  return p;
+}
+
+Palette view_killi() { return record_killi(); }
+
+Palette view_kurttu() {
+  const Palette src = record_trangi();
+  Palette p{};
+  for (int i = trangi::kGoldLo; i <= trangi::kNoiseLo; ++i)
+    for (int k = 0; k < 3; ++k)
+      p[static_cast<std::size_t>(3 * i + k)] = src[static_cast<std::size_t>(3 * i + k)];
+  grey_ramp(p, 240, 255);
+  return p;
+}
+
+Palette view_arkipaiva(const Palette& stored) {
+  Palette p = stored;
+  for (int i = 1; i < 256; ++i) {
+    const auto c = [&](int k) { return static_cast<int>(stored[static_cast<std::size_t>(3 * i + k)]); };
+    set_entry(p, i, c(0) + 12, c(1) + 6, c(2) + 12);
+  }
+  grey_ramp(p, arkipaiva::kGreyLo, arkipaiva::kGreyHi);
+  set_entry(p, 240, 63, 63, 63);
+  return p;
+}
+
+Palette view_tyravyo() { return record_tyravyo(); }
+
+Palette view_sorkki(const Palette& stored) {
+  Palette dac = stored;
+  grey_ramp(dac, 240, 255);
+  Palette p = dac;
+  for (int n = 1; n < 256; ++n)
+    for (int k = 0; k < 3; ++k)
+      p[static_cast<std::size_t>(3 * n + k)] =
+          static_cast<std::uint8_t>(std::max(0, dac[static_cast<std::size_t>(3 * (n - 1) + k)] - 15));
+  return p;
+}
+
+}  // namespace demo33::pictures
