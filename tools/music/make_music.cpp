@@ -1,0 +1,55 @@
+// Writes the show's music module, and on request a rendering of it for listening and measuring.
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "piisli.h"
+#include "render.h"
+#include "s3m.h"
+
+namespace {
+
+// The module appears under its name only once it is complete.
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + temp);
+  }
+  std::filesystem::rename(temp, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Writes the music module piisli.s3m, composed and synthesised by this program."};
+  std::string out;
+  std::string wav;
+  app.add_option("--out", out, "Where to write the module (S3M)")->required();
+  app.add_option("--wav", wav,
+                 "Also render the module with libopenmpt to this WAV file (44,100 Hz, 16-bit stereo) "
+                 "and print its peak, loudness and length");
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    const std::vector<std::uint8_t> bytes = s3m::write(piisli::compose());
+    write_file(out, bytes);
+    if (!wav.empty()) {
+      const music::Rendering r = music::render(bytes);
+      music::write_wav(wav, r);
+      std::printf("%s: %zu bytes, %.3f s, peak %.2f dBFS, %.1f LUFS integrated\n", out.c_str(), bytes.size(),
+                  static_cast<double>(r.frames()) / r.rate, 20.0 * std::log10(music::peak(r.stereo)),
+                  music::integrated_loudness(r.stereo, r.rate));
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_music: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
