@@ -21,7 +21,7 @@ void spiral(Field& f, Vec2 c, float turns, float r_max, float hw) {
   for (int i = 1; i <= steps; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(steps);
     const float a = t * turns * 2 * kPi;
-    const Vec2 p{c.x + r_max * t * std::cos(a), c.y + r_max * t * std::sin(a) * 0.85f};
+    const Vec2 p{c.x + r_max * t * std::cos(a), c.y + r_max * t * std::sin(a) * 0.5f};
     f.stroke(prev, p, hw);
     prev = p;
   }
@@ -76,7 +76,7 @@ Picture killi_stamps() {
   Picture p{record_killi(), Canvas(kClear)};
   Canvas& c = p.pixels;
   letter(c, {39, 16, 113, 23}, "KILLI", {16, 0.11f, 0.14f, 2.2f}, kStamp);                    // 1
-  emblem(c, {10, 48, 82, 45}, kStamp, [](Field& f) { spiral(f, {51, 70.5f}, 3.0f, 36, 1.6f); });  // 2
+  emblem(c, {10, 48, 82, 45}, kStamp, [](Field& f) { spiral(f, {51, 70.5f}, 3.0f, 33, 1.5f); });  // 2
   letter(c, {127, 58, 50, 25}, "FLOW", {14, 0.11f, 0.1f, 1.7f}, kStamp);                     // 3
   emblem(c, {177, 7, 97, 50}, kStamp, [](Field& f) { waves(f, {177, 7, 97, 50}, 3, 8, 1.6f); });  // 4
   letter(c, {6, 134, 97, 35}, "STREAM", {18, 0.11f, 0.12f, 1.7f}, kStamp);                   // 5

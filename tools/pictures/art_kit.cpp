@@ -43,7 +43,8 @@ void letters(Canvas& c, Rect box, std::initializer_list<std::string_view> lines,
   auto share = shares.begin();
   for (std::string_view line : lines) {
     const float h = static_cast<float>(box.h) * *share++ / total;
-    const Rect band{box.x, static_cast<int>(std::lround(y)), box.w, static_cast<int>(std::lround(h))};
+    const int top = static_cast<int>(std::lround(y)), bottom = static_cast<int>(std::lround(y + h));
+    const Rect band{box.x, top, box.w, bottom - top};
     Lettering ll = l;
     ll.cap = std::min(l.cap, h);
     letter(c, band, line, ll, e);
@@ -52,7 +53,8 @@ void letters(Canvas& c, Rect box, std::initializer_list<std::string_view> lines,
 }
 
 void emblem(Canvas& c, Rect box, const Emboss& e, const std::function<void(Field&)>& build) {
-  Field f(box, outer_margin(e) + 2);
+  // The outermost pixels of the box stay untouched, so a copy of the box never cuts a shape.
+  Field f({box.x + 1, box.y + 1, box.w - 2, box.h - 2}, outer_margin(e) + 2);
   build(f);
   shade(c, f, e);
 }

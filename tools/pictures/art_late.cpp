@@ -124,16 +124,16 @@ Picture tyravyo_second() {
   emblem(c, {52, 0, 60, 87}, kLavender, [](Field& f) { crystal(f, {82, 43.5f}, 20, 36); });  // stage 5
   letter(c, {0, 24, 47, 21}, "MUSIC", {12, 0.11f, 0.08f, 1.5f}, kLavender);               // stages 6, 7
   emblem(c, {0, 45, 52, 24}, kLavender, [](Field& f) {                                    // stage 7
-    note(f, {13, 62}, 3.6f);
-    note(f, {32, 60}, 3.6f);
+    note(f, {14, 62}, 3.2f);
+    note(f, {31, 60}, 3.2f);
   });
   letters(c, {112, 0, 31, 43}, {"A", "R", "T"}, {1, 1, 1}, {11, 0.12f, 0, 1.6f}, kLavender);  // stages 8..10
   letters(c, {7, 126, 240, 74}, {"GREETINGS", "TO ALL DEMO LOVERS"}, {1.4f, 1}, {30, 0.1f, 0.12f, 1.9f},
           kLavender);                                                                    // stages 9, 10
   emblem(c, {144, 4, 175, 122}, kLavender, [](Field& f) {                                // stage 10
     const Vec2 m{231.5f, 65};
-    f.ring(m, 56, 1.4f);
-    f.ring(m, 44, 1.0f);
+    f.ring(m, 52, 1.4f);
+    f.ring(m, 42, 1.0f);
     f.polygon(star(m, 6, 30, 12));
     Field hole(f.area(), 3);
     hole.polygon(star(m, 6, 18, 7));

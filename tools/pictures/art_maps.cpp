@@ -42,8 +42,8 @@ Picture map_words() {
     const float dx = x - 150, dy = (y - 96) * 1.25f;
     const float r = std::hypot(dx, dy);
     const float a = std::atan2(dy, dx);
-    const float s = std::min(1.0f, r / 40.0f);
-    return 128 + 100 * s * std::sin(0.032f * r + 2 * a);
+    const float s = std::min(1.0f, r / 120.0f);
+    return 128 + 90 * s * std::sin(0.018f * r + a);
   });
 }
 

@@ -35,9 +35,9 @@ Picture trangi_stamps() {
   Canvas& c = p.pixels;
   // 1: 67 x 44 at (14, 0): nested triangles.
   emblem(c, {14, 0, 67, 44}, kIce, [](Field& f) {
-    outline(f, triangle({47.5f, 25}, 23, 0), 1.8f);
-    outline(f, triangle({47.5f, 25}, 13, kPi), 1.4f);
-    f.disc({47.5f, 25}, 3);
+    outline(f, triangle({47.5f, 24.5f}, 19, 0), 1.7f);
+    outline(f, triangle({47.5f, 24.5f}, 10, kPi), 1.3f);
+    f.disc({47.5f, 24.5f}, 2.5f);
   });
   // 2: 127 x 29 at (18, 45).
   letter(c, {18, 45, 127, 29}, "TRANGI", {22, 0.1f, 0.12f, 2.0f}, kIce);

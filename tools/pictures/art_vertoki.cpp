@@ -43,14 +43,14 @@ Picture vertoki_cutouts() {
   // 1: 233 x 44 at (23, 0): the scene's name.
   letter(c, {23, 0, 233, 44}, "VERTOKI", {32, 0.1f, 0.15f, 2.0f}, kGold);
   // 2: 54 x 26 at (154, 125): a cut gem.
-  emblem(c, {154, 125, 54, 26}, kGold, [](Field& f) { gem(f, {181, 138}, 20, 9.5f); });
+  emblem(c, {154, 125, 54, 26}, kGold, [](Field& f) { gem(f, {181, 138}, 18, 7.5f); });
   // 3: 125 x 44 at (5, 62).
   letters(c, {5, 62, 125, 44}, {"A THOUSAND", "POINTS"}, {1, 1.2f}, {16, 0.1f, 0.1f, 1.7f}, kGold);
   // 4: 36 x 25 at (16, 107): an orbit.
   emblem(c, {16, 107, 36, 25}, kGold, [](Field& f) {
-    f.ring({34, 119.5f}, 8.5f, 1.4f);
-    f.disc({34, 119.5f}, 3.5f);
-    f.disc({43.5f, 113.5f}, 2.4f);
+    f.ring({34, 119.5f}, 6.5f, 1.2f);
+    f.disc({34, 119.5f}, 2.8f);
+    f.disc({40.5f, 114.5f}, 2.0f);
   });
   // 5: 77 x 47 at (8, 134).
   letter(c, {8, 134, 77, 47}, "SPIN", {30, 0.11f, 0.15f, 1.8f}, kGold);
@@ -65,7 +65,7 @@ Picture vertoki_finale() {
   // 7: 169 x 44 at (60, 9).
   letter(c, {60, 9, 169, 44}, "FADE TO", {28, 0.1f, 0.12f, 2.0f}, kGold);
   // 8: 170 x 96 at (60, 77): a sun over the word, shown while the low colours fade out.
-  emblem(c, {60, 77, 170, 58}, kGold, [](Field& f) { sun(f, {145, 107}, 12, 16, 14); });
+  emblem(c, {60, 77, 170, 58}, kGold, [](Field& f) { sun(f, {145, 108}, 11, 16, 12); });
   letter(c, {60, 135, 170, 38}, "WHITE", {30, 0.11f, 0.12f, 2.2f}, kGold);
   return p;
 }
