@@ -584,16 +584,16 @@ class Composer {
       Section s({"Dm", "Am", "F", "E"});
       crash(s, 0, 22);
       s.note(0, kTomCh, kTom, 38, 36);
-      pads(s, harmony_, 0, 64, 16);
-      bass(s, Bass::kLong, 0, 64, 28);
+      pads(s, harmony_, 0, 64, 12);
+      bass(s, Bass::kLong, 0, 64, 22);
       melody(s, kEchoCh, kBell, "F5 . E5 . | C5 . . . | A4 . C5 . | B4 . . .", 4, 0, 24);
       melody(s, kLeadCh, kBell, "- . . . | - . . . | - . . . | E4 . . .", 4, 2, 14);
       add(s);
     }
     {
       Section s({"Dm", "Am", "E", "E"});
-      pads(s, harmony_, 0, 64, 16);
-      bass(s, Bass::kLong, 0, 64, 28);
+      pads(s, harmony_, 0, 64, 12);
+      bass(s, Bass::kLong, 0, 64, 22);
       melody(s, kEchoCh, kBell, "D5 . F5 . | E5 . . . | B4 . G#4 . | B4 . E5 .", 4, 0, 24);
       beat(s, Beat::kHats, 48, 64, 60);
       riser(s, 64, 16, 34);
@@ -631,6 +631,7 @@ class Composer {
   void weekday() {
     {
       Section s({"F", "C", "G", "Am"});
+      crash(s, 0, 30);
       pads(s, harmony_, 0, 64, 10);
       pads_ramp(s, 1, 32, 10, 20);
       beat(s, Beat::kHalf, 0, 64, 80);

@@ -25,6 +25,8 @@ Rendering render(const std::vector<std::uint8_t>& file, int rate) {
     const std::size_t done = mod.read_interleaved_stereo(rate, kBlock, block.data());
     if (done == 0) break;
     const int position = mod.get_current_order();
+    // At the end the player already reports the restart; what it renders there is not the song.
+    if (position < last) break;
     if (position != last) {
       // The block that crossed into the new position ends it; its start is within the block.
       r.position_start.push_back(r.frames());

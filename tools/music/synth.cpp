@@ -13,9 +13,10 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Pitched samples are built as exact cycles of P frames, so C2Spd = middle C x P puts note
 // 0x40 on middle C. Bass uses long cycles for its low register, lead/pad/bell short ones so
-// that their high notes stay within the period range the players resolve well.
+// that their high notes (up to about D6) stay within the period range the players resolve to a
+// few cents.
 constexpr int kBassCycle = 200;
-constexpr int kToneCycle = 64;
+constexpr int kToneCycle = 48;
 // Chorused tones repeat after this many cycles; oscillators detuned by one cycle per
 // repetition beat slowly and still loop without a seam.
 constexpr int kChorusCycles = 128;
@@ -286,7 +287,8 @@ s3m::Sample pad() {
   return s;
 }
 
-// A 25 % pulse and a saw one cycle apart per chorus period: bright, with a slow shimmer.
+// A 25 % pulse between two saws detuned one cycle either way per chorus period: bright,
+// with a slow shimmer, centred on the pulse's pitch.
 s3m::Sample lead() {
   constexpr std::int64_t kLength = static_cast<std::int64_t>(kToneCycle) * kChorusCycles;
   const double rate = static_cast<double>(tuned_c2spd(kToneCycle));
@@ -295,12 +297,13 @@ s3m::Sample lead() {
   std::vector<double> w(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     double v = 0.0;
-    for (int h = 1; h <= 24; ++h) {
+    for (int h = 1; h < kToneCycle / 2; ++h) {
       const double roll = 1.0 / (1.0 + std::pow(h / 12.0, 2.0));
       // Pulse of duty 1/4: harmonic h has amplitude sin(pi h / 4) / h.
       const double pulse = std::sin(std::numbers::pi * h / 4.0) / h;
       v += roll * 0.8 * pulse * cyclic_sin(h * kChorusCycles, i, kLength, std::numbers::pi / 2.0);
-      v += roll * 0.5 / h * cyclic_sin(h * (kChorusCycles + 1), i, kLength);
+      v += roll * 0.3 / h * cyclic_sin(h * (kChorusCycles - 1), i, kLength);
+      v += roll * 0.3 / h * cyclic_sin(h * (kChorusCycles + 1), i, kLength, 1.0);
     }
     const double t = std::min(static_cast<double>(i), static_cast<double>(attack)) / rate;
     const double amp = std::min(1.0, t / 0.006) * (0.78 + 0.22 * std::exp(-t / 0.06));
