@@ -105,9 +105,10 @@ void Show::putsini() {
         ++g;
     }
     // Each row of the lower half is copied two bytes at a time from column 320 down to 1, so
-    // columns 1..321 of the row receive the source shifted by the row's own amount (column
-    // 321 is column 0 of the next row). The two bytes past the picture that the last row would
-    // reach are not written; the source may be read up to 10 bytes into the margin of vs3.
+    // bytes 1..321 of the row receive the source shifted by the row's own amount: bytes 320
+    // and 321 are columns 0 and 1 of the next row, whose own pass rewrites column 1 only.
+    // The two bytes past the picture that the last row would reach are not written; its
+    // source is read up to 10 bytes into the margin of vs3.
     for (y = 100; y <= 199; ++y) {
         se = yys[y - 100];
         for (int col = 321; col >= 1; --col) {
