@@ -115,20 +115,23 @@ TEST_P(CopiedRectangle, HoldsVisibleArt) {
   EXPECT_GE(brightest, 35.0f) << "nothing in the rectangle is bright";
 }
 
-TEST_P(CopiedRectangle, TransparentCopiesAreFramedByColourOne) {
+TEST_P(CopiedRectangle, ArtFitsTheCopyExactly) {
   const Copy& r = GetParam();
-  if (!r.transparent) GTEST_SKIP() << "opaque panel";
   const Canvas& c = pixels(r.picture);
-  int frame = 0, clear = 0;
+  // Along the edge of the rectangle: a transparent copy needs colour 1 all round (art that ran
+  // into the edge would be cut off); an opaque panel must fill its rectangle, so no pixel of
+  // the edge may show what lies just outside it.
+  const std::uint8_t outside = r.x > 0 ? c.at(r.x - 1, r.y) : c.at(r.x + r.w, r.y);
   for (int y = r.y; y < r.y + r.h; ++y)
     for (int x = r.x; x < r.x + r.w; ++x) {
       const bool edge = x == r.x || y == r.y || x == r.x + r.w - 1 || y == r.y + r.h - 1;
       if (!edge) continue;
-      ++frame;
-      clear += c.at(x, y) == 1;
+      if (r.transparent) {
+        ASSERT_EQ(c.at(x, y), 1) << r.scene << " at (" << x << ", " << y << ")";
+      } else {
+        ASSERT_NE(c.at(x, y), outside) << r.scene << " at (" << x << ", " << y << ")";
+      }
     }
-  // Art that ran into the edge would be cut off by the copy.
-  EXPECT_EQ(clear, frame) << r.scene;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CopiedRectangle, ::testing::ValuesIn(kCopies),

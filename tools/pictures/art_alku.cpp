@@ -26,12 +26,11 @@ void add_blob(Light& l, float cx, float cy, float r, float peak) {
       at(l, x, y) += glow_profile(std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy), r, peak);
 }
 
-// The spiral arm of the opening, drawn as a still: blobs 0.92 radians apart, wheeling inward.
-void spiral_arm(Light& l, float cx, float cy, float spacing, int count, float peak) {
+// The spiral arm of the opening, drawn as a still: blobs wheeling outward, growing as they go.
+void spiral_arm(Light& l, float cx, float cy, float step, int count, float peak) {
   for (int i = count; i >= 1; --i) {
-    const float a = 0.92f * static_cast<float>(i) + 0.6f;
-    const float r = spacing * static_cast<float>(i);
-    add_blob(l, cx + std::sin(a) * r, cy + std::cos(a) * r * 0.9f, 9.0f + 0.35f * static_cast<float>(i), peak);
+    const float a = 0.42f * static_cast<float>(i), r = step * static_cast<float>(i);
+    add_blob(l, cx + std::sin(a) * r, cy + std::cos(a) * r * 0.85f, 8 + 0.45f * static_cast<float>(i), peak);
   }
 }
 
@@ -47,7 +46,7 @@ Picture glow_blob() {
   Picture p{palette_alku(), Canvas(0)};
   Light l = dark();
   // Elsewhere on the picture: the spiral it builds, so the picture shows what it is for.
-  spiral_arm(l, 196, 104, 6.5f, 14, 46);
+  spiral_arm(l, 190, 100, 3.5f, 30, 95);
   // The stamp itself: columns 1..30, rows 1..30, centred on (15.5, 15.5), zero at its edges.
   for (int y = 0; y < 34; ++y)
     for (int x = 0; x < 34; ++x) at(l, x, y) = 0;
@@ -79,7 +78,7 @@ Picture alku_palette_card() {
       const float d = std::hypot(static_cast<float>(x) - 160.0f, (static_cast<float>(y) - 100.0f) * 1.3f);
       at(l, x, y) = 40.0f * std::exp(-d / 70.0f);
     }
-  spiral_arm(l, 160, 100, 5.0f, 18, 40);
+  spiral_arm(l, 160, 84, 2.6f, 30, 60);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) p.pixels.at(x, y) = glow_index(at(l, x, y));
   letter(p.pixels, {40, 150, 240, 40}, "ALKU", {30, 0.1f, 0.1f, 2.4f}, kText);
@@ -92,16 +91,24 @@ Picture alku_palette_card() {
 Picture dot_cloud() {
   Picture p{palette_vertoki(), Canvas(0)};
   Canvas& c = p.pixels;
-  // The rest of the picture: a turning ring of dots like the cloud they make, in the dot ramp.
+  // The rest of the picture: a turning sphere of dots with a ring of dots about it, each a
+  // small glow in the dot ramp, dimmer with depth.
   Light l = dark();
-  for (int i = 0; i < 420; ++i) {
-    const float t = static_cast<float>(i) * 0.15f;
-    const float x = std::sin(t * 0.21f) * (80.0f + 20.0f * std::sin(t * 1.7f));
-    const float y = std::cos(t * 0.21f) * 38.0f + 14.0f * std::sin(t * 2.3f);
-    const float z = std::cos(t * 1.7f) * 40.0f;
-    const float s = 200.0f / (z + 200.0f);
-    const float px = 160.0f + x * s * 1.4f, py = 112.0f + y * s * 1.5f;
-    add_blob(l, px, py, 4.5f * s, 30.0f * s);
+  const auto dot = [&](float x, float y, float z) {
+    const float ca = std::cos(0.5f), sa = std::sin(0.5f);
+    const float y1 = ca * y - sa * z, z1 = sa * y + ca * z;
+    const float s = 220.0f / (z1 + 260.0f);
+    add_blob(l, 160 + x * s, 90 + y1 * s, 3.4f * s, 34.0f * s * s);
+  };
+  const int n = 520;
+  for (int i = 0; i < n; ++i) {  // points spread evenly over the sphere (golden angle)
+    const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+    const float y = 1 - 2 * t, r = std::sqrt(1 - y * y), a = 2.39996f * static_cast<float>(i);
+    dot(70 * r * std::cos(a), 70 * y, 70 * r * std::sin(a));
+  }
+  for (int i = 0; i < 120; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / 120;
+    dot(118 * std::cos(a), 0, 118 * std::sin(a));
   }
   for (int y = 16; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)

@@ -14,6 +14,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 const Emboss kSilver{arkipaiva::kGreyLo + 3, arkipaiva::kGreyHi, Look::Chrome, 2.0f, 0, 0, arkipaiva::kGreyLo, 1.3f};
+const Emboss kLavenderSmall{120, tyravyo::kRampTop, Look::Chrome, 2.0f, 0, 0, 8, 1.1f};
 const Emboss kLavender{120, tyravyo::kRampTop, Look::Chrome, 2.0f, 0, 0, 8, 1.2f,
                        tyravyo::kGreyLo + 1, tyravyo::kGreyLo + 7, 2.0f};
 
@@ -37,6 +38,17 @@ void crystal(Field& f, Vec2 c, float w, float h) {
   cut.stroke({c.x, c.y - h}, {c.x, c.y + h}, 0.1f);
   cut.stroke({c.x - w, c.y - h * 0.35f}, {c.x + w, c.y - h * 0.35f}, 0.1f);
   f.carve(cut, 0.8f);
+}
+
+// A pen nib, point down: the drawing hand.
+void nib(Field& f, Vec2 c, float w, float h) {
+  f.polygon({{c.x - w, c.y - h}, {c.x + w, c.y - h}, {c.x + w, c.y - h * 0.2f}, {c.x, c.y + h},
+             {c.x - w, c.y - h * 0.2f}});
+  Field cut(f.area(), 3);
+  cut.stroke({c.x, c.y - h * 0.05f}, {c.x, c.y + h}, 0.2f);
+  cut.disc({c.x, c.y - h * 0.15f}, w * 0.28f);
+  cut.stroke({c.x - w, c.y - h * 0.55f}, {c.x + w, c.y - h * 0.55f}, 0.2f);
+  f.carve(cut, 0.7f);
 }
 
 void note(Field& f, Vec2 head, float s) {
@@ -103,13 +115,21 @@ Picture kellik_arkipaiva_cutouts() {
 Picture tyravyo_first() {
   Picture p{record_tyravyo(), Canvas(kClear)};
   Canvas& c = p.pixels;
-  emblem(c, {5, 1, 93, 47}, kLavender, [](Field& f) {  // a swaying lattice
-    for (int i = 0; i < 6; ++i) {
-      const float x0 = 18 + 13.0f * static_cast<float>(i);
-      f.stroke({x0, 8}, {x0 - 8, 41}, 1.2f);
-      f.stroke({x0 - 8, 8}, {x0, 41}, 1.2f);
+  emblem(c, {5, 1, 93, 47}, kLavender, [](Field& f) {  // a lattice in a ring, swaying
+    const Vec2 m{51.5f, 24.5f};
+    const float r = 18;
+    f.ring(m, r + 2.5f, 1.4f);
+    for (int k = -3; k <= 3; ++k) {
+      const float off = static_cast<float>(k) * 5.2f;
+      const float half = std::sqrt(std::max(0.0f, r * r - off * off));
+      for (const float turn : {0.5f, -0.5f}) {  // two families of chords, leaning either way
+        const float ux = std::cos(kPi / 2 + turn), uy = std::sin(kPi / 2 + turn);
+        const Vec2 o{m.x - uy * off, m.y + ux * off};
+        f.stroke({o.x - ux * half, o.y - uy * half}, {o.x + ux * half, o.y + uy * half}, 0.9f);
+      }
     }
-    f.stroke({10, 24.5f}, {93, 24.5f}, 1.0f);
+    f.stroke({m.x - 40, m.y}, {m.x - r - 5, m.y}, 1.2f);
+    f.stroke({m.x + r + 5, m.y}, {m.x + 40, m.y}, 1.2f);
   });
   letter(c, {0, 49, 218, 46}, "TYRAVYO", {32, 0.1f, 0.14f, 2.0f}, kLavender);
   letter(c, {2, 95, 112, 38}, "LATTICE", {20, 0.1f, 0.12f, 1.8f}, kLavender);
@@ -120,14 +140,14 @@ Picture tyravyo_first() {
 Picture tyravyo_second() {
   Picture p{record_tyravyo(), Canvas(kClear)};
   Canvas& c = p.pixels;
-  letter(c, {0, 0, 51, 22}, "CODE", {14, 0.11f, 0.1f, 1.6f}, kLavender);                  // stages 4, 5
+  letter(c, {0, 0, 51, 22}, "CODE", {16, 0.11f, 0.1f, 1.4f}, kLavenderSmall);                 // stages 4, 5
   emblem(c, {52, 0, 60, 87}, kLavender, [](Field& f) { crystal(f, {82, 43.5f}, 20, 36); });  // stage 5
-  letter(c, {0, 24, 47, 21}, "MUSIC", {12, 0.11f, 0.08f, 1.5f}, kLavender);               // stages 6, 7
+  letter(c, {0, 24, 47, 21}, "MUSIC", {14, 0.11f, 0.08f, 1.3f}, kLavenderSmall);             // stages 6, 7
   emblem(c, {0, 45, 52, 24}, kLavender, [](Field& f) {                                    // stage 7
     note(f, {14, 62}, 3.2f);
     note(f, {31, 60}, 3.2f);
   });
-  letters(c, {112, 0, 31, 43}, {"A", "R", "T"}, {1, 1, 1}, {11, 0.12f, 0, 1.6f}, kLavender);  // stages 8..10
+  emblem(c, {112, 0, 31, 43}, kLavender, [](Field& f) { nib(f, {127.5f, 21.5f}, 9, 17); });  // stages 8..10
   letters(c, {7, 126, 240, 74}, {"GREETINGS", "TO ALL DEMO LOVERS"}, {1.4f, 1}, {30, 0.1f, 0.12f, 1.9f},
           kLavender);                                                                    // stages 9, 10
   emblem(c, {144, 4, 175, 122}, kLavender, [](Field& f) {                                // stage 10

@@ -17,6 +17,9 @@ constexpr float kPi = 3.14159265f;
 const Emboss kGold{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Chrome, 2.0f, 0, 0, vertoki::kRim, 1.2f,
                    vertoki::kHaloLo, vertoki::kHaloLo + 11, 2.5f};
 
+// The same without the halo, for lettering that needs all of a small box.
+const Emboss kGoldSmall{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Chrome, 2.0f, 0, 0, vertoki::kRim, 1.2f};
+
 void gem(Field& f, Vec2 c, float w, float h) {
   f.polygon({{c.x, c.y - h}, {c.x + w, c.y}, {c.x, c.y + h}, {c.x - w, c.y}});
   Field hole(f.area(), 4);
@@ -45,7 +48,7 @@ Picture vertoki_cutouts() {
   // 2: 54 x 26 at (154, 125): a cut gem.
   emblem(c, {154, 125, 54, 26}, kGold, [](Field& f) { gem(f, {181, 138}, 18, 7.5f); });
   // 3: 125 x 44 at (5, 62).
-  letters(c, {5, 62, 125, 44}, {"A THOUSAND", "POINTS"}, {1, 1.2f}, {16, 0.1f, 0.1f, 1.7f}, kGold);
+  letters(c, {5, 62, 125, 44}, {"A THOUSAND", "POINTS"}, {1, 1.2f}, {18, 0.1f, 0.1f, 1.3f}, kGoldSmall);
   // 4: 36 x 25 at (16, 107): an orbit.
   emblem(c, {16, 107, 36, 25}, kGold, [](Field& f) {
     f.ring({34, 119.5f}, 6.5f, 1.2f);
@@ -112,7 +115,7 @@ Picture sunrise() {
   }
   letter(c, {20, 8, 280, 56}, "DEMO 33", {46, 0.1f, 0.14f, 2.2f},
          Emboss{200, 255, Look::Chrome, 3.0f, 0, 0, 160, 1.3f});
-  letter(c, {40, 62, 240, 16}, "KILLI COMES NEXT", {10, 0.11f, 0.1f, 1.8f}, Emboss{205, 250, Look::Plate, 1.5f});
+  letter(c, {40, 62, 240, 16}, "THE SECOND ACT", {10, 0.11f, 0.1f, 1.8f}, Emboss{205, 250, Look::Plate, 1.5f});
   return p;
 }
 
