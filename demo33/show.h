@@ -16,7 +16,7 @@ using vekunit::SegA000;
 
 // The closing line, in code page 437 ("ä" is 84h).
 inline constexpr char kClosingLine[] =
-    "  a-pi-na ja ko-ril-la k\x84vel\x84v\x84t torilla, apinalla o isompi kalu ku vunolla. ";
+    "  a-pi-na ja ko-ril-la k\x84veliv\x84t torilla, apinalla o isompi kalu ku vunolla. ";
 
 class Show : public vekunit::Vekunit, public Globals {
 public:

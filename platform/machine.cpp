@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -12,6 +14,22 @@ void Machine::refresh(const mpInformation& info) {
     keys.deliverPending();
     if (trace) trace->line(refreshCount, info.pos, info.row, screenHash(), dacHash(), scene);
     ++refreshCount;
+}
+
+namespace {
+std::string describeFile(const DataFiles& files, const std::string& name) {
+    const auto path = files.resolve(name);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return path.string() + (ec ? std::string(" (missing)") : " (" + std::to_string(size) + " bytes)");
+}
+}  // namespace
+
+void Machine::startTrace(TraceWriter& writer, int fps, const std::string& clock) {
+    writer.comment("data " + describeFile(files, "data.dat") + ", music " + describeFile(files, "piisli.s3m") +
+                   ", fps " + std::to_string(fps) + ", " + clock);
+    writer.comment("k pos row screen dac scene");
+    trace = &writer;
 }
 
 std::uint64_t Machine::screenHash() const {

@@ -56,6 +56,10 @@ public:
     std::uint64_t refreshCount = 0; // refreshes so far
     TraceWriter* trace = nullptr;
 
+    // Writes the trace's header (the data file and the module with their sizes, the frame rate
+    // and the clock) and sends every following refresh to `writer`.
+    void startTrace(TraceWriter& writer, int fps, const std::string& clock);
+
     void picture(std::uint8_t* out) const { vga.picture(out); }
     std::uint64_t screenHash() const;
     std::uint64_t dacHash() const;

@@ -15,7 +15,7 @@ Midas::Midas(Machine& m) : machine_(m) {
 
 void Midas::fail(const std::string& message) {
     machine_.vga.setMode(0x03);
-    machine_.reportError(message);
+    machine_.reportError("demo33: sound kit: " + message);
     throw ExitRequest{kFailureExitCode};
 }
 

@@ -16,6 +16,7 @@ public:
     // Opens `path` for writing; header lines are written as "# ..." comments.
     bool open(const std::string& path);
     bool isOpen() const { return out_.is_open(); }
+    bool good() const { return static_cast<bool>(out_); }  // false once a write has failed
     void comment(const std::string& text);
     void line(std::uint64_t k, unsigned pos, unsigned row, std::uint64_t screen, std::uint64_t dac,
               const std::string& scene);

@@ -1,0 +1,91 @@
+#include "app/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+
+#ifndef DEMO33_VERSION
+#define DEMO33_VERSION "unknown"
+#endif
+
+namespace app {
+
+namespace {
+
+// "WxH" with both sides positive.
+std::string parseSize(const std::string& text, Size& size) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return "expected WIDTHxHEIGHT, e.g. 1280x960";
+    int w = 0, h = 0;
+    const char* b = text.data();
+    const auto [pw, ew] = std::from_chars(b, b + x, w);
+    const auto [ph, eh] = std::from_chars(b + x + 1, b + text.size(), h);
+    if (ew != std::errc{} || pw != b + x || eh != std::errc{} || ph != b + text.size() || w <= 0 || h <= 0 ||
+        w > 16384 || h > 16384)
+        return "expected WIDTHxHEIGHT with sides 1..16384, e.g. 1280x960";
+    size = {w, h};
+    return {};
+}
+
+}  // namespace
+
+int parseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& errors) {
+    CLI::App cli{"demo33: a real-time audiovisual show in 320 x 400, 256 colours, timed by its music.\n"
+                 "Esc ends the show; Alt+Enter or F11 toggles full screen; F12 saves a screenshot."};
+    cli.set_version_flag("--version", std::string("demo33 ") + DEMO33_VERSION);
+
+    cli.add_option("args", options.showArgs,
+                   "Parameters of the show itself; only the first is looked at: \"nosound\" plays the music on "
+                   "the silent device");
+    cli.add_option("--data", options.dataFile,
+                   "Picture archive to use (default: data.dat in the current directory, then beside the program)");
+    cli.add_option("--music", options.musicFile,
+                   "Scream Tracker 3 module to play (default: piisli.s3m in the current directory, then beside "
+                   "the program)");
+    cli.add_option("--fps", options.fps,
+                   "Music refreshes per second: the window's frame rate and the step of the deterministic clock; "
+                   "0 runs unpaced, as fast as the machine allows")
+        ->check(CLI::Range(0, 1000))
+        ->capture_default_str();
+    cli.add_flag("--deterministic", options.deterministic,
+                 "Advance the music by exactly 44100/fps samples per refresh instead of following the audio "
+                 "device: every run gives the same frames and trace");
+    cli.add_flag("--headless", options.headless, "Run without a window (the music still plays)");
+    cli.add_flag("--fullscreen", options.fullscreen, "Start in full screen");
+    std::string windowText, sizeText;
+    auto* windowOpt = cli.add_option("--window", windowText, "Window size WIDTHxHEIGHT (default 960x720)");
+    cli.add_option("--ems-pages", options.emsPages,
+                   "Free 16 KB pages of the emulated expanded memory manager (the show needs 64)")
+        ->check(CLI::Range(0, 4096))
+        ->capture_default_str();
+    cli.add_option("--trace", options.tracePath,
+                   "Write one line per music refresh to FILE: k, position, row, screen hash, palette hash, scene");
+    cli.add_option("--record", options.recordOut,
+                   "Render the show deterministically to a video (.mp4, .mkv) or a folder of frames, then exit");
+    auto* sizeOpt = cli.add_option("--size", sizeText, "Frame size WIDTHxHEIGHT of --record (default 1280x960)");
+    cli.add_flag("--timedemo", options.timedemo,
+                 "Run the deterministic show with no output as fast as possible and report the time per scene");
+
+    try {
+        cli.parse(argc, argv);
+        if (windowOpt->count() > 0) {
+            Size s;
+            if (auto err = parseSize(windowText, s); !err.empty())
+                throw CLI::ValidationError("--window", err);
+            options.window = s;
+        }
+        if (sizeOpt->count() > 0) {
+            if (auto err = parseSize(sizeText, options.recordSize); !err.empty())
+                throw CLI::ValidationError("--size", err);
+        }
+        if (options.deterministic && options.fps == 0)
+            throw CLI::ValidationError("--fps", "the deterministic clock needs a frame rate above 0");
+        if (options.recordOut && options.timedemo)
+            throw CLI::ValidationError("--record", "cannot be combined with --timedemo");
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e, out, errors) == 0 ? 0 : 2;
+    }
+    return -1;
+}
+
+}  // namespace app

@@ -1,0 +1,100 @@
+#include "app/run.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "app/pacer.h"
+#include "app/sdl_audio.h"
+#include "app/sdl_window.h"
+#include "app/setup.h"
+#include "app/signals.h"
+#include "demo33/show.h"
+#include "platform/machine.h"
+#include "platform/openmpt_music.h"
+
+namespace app {
+
+namespace {
+
+// The real-time loader: the sound card unless the show asked for the silent device; the silent
+// device also when no card can be opened.
+platform::MusicLoader realTimeLoader(std::ostream& errors) {
+    return [&errors](const std::filesystem::path& file, bool silent) -> std::unique_ptr<platform::MusicBackend> {
+        auto module = platform::loadCheckedModule(file);
+        if (!silent) {
+            std::string error;
+            if (auto output = SdlAudioOutput::open(error))
+                return std::make_unique<platform::StreamedMusic>(module, std::move(output));
+            errors << "demo33: no audio device (" << error << "); the music plays on the silent device\n";
+        }
+        return std::make_unique<platform::WallClockMusic>(module);
+    };
+}
+
+}  // namespace
+
+int runShow(const Options& options, std::ostream& out, std::ostream& errors) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and SIGTERM are ours
+    auto machine = std::make_unique<platform::Machine>(platform::MachineConfig{options.emsPages, &out, &errors});
+    QuitSignals signals(machine->quitRequested);
+    configureFiles(machine->files, options);
+    if (const int code = checkArchive(machine->files, errors); code != 0) return code;
+
+    platform::TraceWriter trace;
+    if (options.tracePath) {
+        if (!trace.open(*options.tracePath)) {
+            errors << "demo33: cannot write the trace " << *options.tracePath << ": " << std::strerror(errno) << '\n';
+            return 1;
+        }
+        machine->startTrace(trace, options.fps, options.deterministic ? "deterministic clock" : "real-time clock");
+    }
+
+    std::unique_ptr<SdlWindow> window;
+    if (!options.headless) {
+        std::string error;
+        window = SdlWindow::open(options, error);
+        if (!window) {
+            errors << "demo33: cannot open a window (" << error
+                   << "). Use --headless to play without a window, or --record OUT to render the show to a video.\n";
+            return 1;
+        }
+    }
+
+    machine->midas.loader =
+        options.deterministic ? deterministicLoader(options.fps) : realTimeLoader(errors);
+
+    // The window shows at most one picture per 1/120 s, so an unpaced run is not held up by it.
+    // A deterministic run without a window is not paced: nobody watches it.
+    Pacer pacer(options.deterministic && !window ? 0 : options.fps);
+    auto lastShown = std::chrono::steady_clock::time_point{};
+    machine->onRefresh = [&](platform::Machine& m, const platform::mpInformation&) {
+        if (window) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastShown >= std::chrono::microseconds(8333)) {
+                lastShown = now;
+                window->poll(m);
+                window->present(m);
+            }
+        }
+        pacer.wait();
+    };
+
+    auto show = std::make_unique<demo33::Show>(*machine);
+    int code = show->run(options.showArgs);
+    machine->onRefresh = nullptr;
+    if (trace.isOpen()) {
+        const bool ok = trace.good();
+        trace.close();
+        if (!ok) {
+            errors << "demo33: writing the trace " << *options.tracePath << " failed\n";
+            if (code == 0) code = 1;
+        }
+    }
+    return code;
+}
+
+}  // namespace app

@@ -1,0 +1,87 @@
+#include "app/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace app {
+
+std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput);
+    SDL_AudioSpec want{}, have{};
+    want.freq = platform::kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlAudioOutput::callback;
+    want.userdata = out.get();
+    out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (out->device_ == 0) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    out->bufferFrames_ = have.samples;
+    return out;
+}
+
+SdlAudioOutput::~SdlAudioOutput() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlAudioOutput::callback(void* self, std::uint8_t* stream, int bytes) {
+    auto& out = *static_cast<SdlAudioOutput*>(self);
+    const auto frames = static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t));
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    if (out.source_) {
+        out.source_(samples, frames);
+    } else {
+        std::fill(samples, samples + 2 * frames, std::int16_t{0});
+    }
+    std::lock_guard<std::mutex> lock(out.mutex_);
+    out.pulled_ += frames;
+    out.lastPull_ = std::chrono::steady_clock::now();
+}
+
+void SdlAudioOutput::start(Source source) {
+    SDL_LockAudioDevice(device_);
+    source_ = std::move(source);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pulled_ = 0;
+        heard_ = 0;
+        lastPull_ = std::chrono::steady_clock::now();
+    }
+    SDL_UnlockAudioDevice(device_);
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlAudioOutput::stop() {
+    SDL_PauseAudioDevice(device_, 1);
+    SDL_LockAudioDevice(device_);  // waits for a running callback to finish
+    source_ = nullptr;
+    SDL_UnlockAudioDevice(device_);
+}
+
+std::uint64_t SdlAudioOutput::heardFrames() {
+    // When the device pulls a buffer, the one before it starts playing: what has been heard is
+    // then everything but those two buffers, and it grows with the clock until the next pull.
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto since = std::chrono::steady_clock::now() - lastPull_;
+    const auto grown = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(since).count() * platform::kSampleRate / 1000000);
+    const std::uint64_t inFlight = 2ull * bufferFrames_;
+    const std::uint64_t base = pulled_ > inFlight ? pulled_ - inFlight : 0;
+    const std::uint64_t ceiling = pulled_ > bufferFrames_ ? pulled_ - bufferFrames_ : 0;
+    heard_ = std::max(heard_, std::min(base + grown, ceiling));
+    return heard_;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// The sound card: an SDL audio device at 44,100 Hz, 16-bit stereo, that pulls the module's
+// samples on SDL's audio thread.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/openmpt_music.h"
+
+namespace app {
+
+class SdlAudioOutput : public platform::AudioOutput {
+public:
+    // Opens the default device; nullptr with `error` set when there is none.
+    static std::unique_ptr<SdlAudioOutput> open(std::string& error);
+    ~SdlAudioOutput() override;
+
+    void start(Source source) override;
+    void stop() override;
+    std::uint64_t heardFrames() override;
+
+private:
+    SdlAudioOutput() = default;
+    static void callback(void* self, std::uint8_t* stream, int bytes);
+
+    std::uint32_t device_ = 0;
+    std::uint32_t bufferFrames_ = 0;  // the device's buffer: one buffer plays while the next is filled
+    Source source_;
+
+    std::mutex mutex_;               // guards the two values below (written on the audio thread)
+    std::uint64_t pulled_ = 0;       // frames handed to the device so far
+    std::chrono::steady_clock::time_point lastPull_{};
+    std::uint64_t heard_ = 0;        // last answer, so the answers never go backwards
+};
+
+}  // namespace app

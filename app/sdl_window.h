@@ -1,0 +1,68 @@
+#pragma once
+// The window: the 320 x 400 picture through the DAC at 4:3 display aspect, letterboxed, and
+// the keyboard turned into scan codes for the show's keyboard handler.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+class Machine;
+}
+
+namespace app {
+
+// Component v of the DAC (0..63) as an 8-bit intensity: (v << 2) | (v >> 4), so 63 is 255.
+inline std::uint8_t dacTo8(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
+
+// Where a 4:3 picture goes in a window of w x h: the largest centred 4:3 rectangle.
+struct Rect {
+    int x, y, w, h;
+};
+Rect letterbox(int windowW, int windowH);
+
+// The integer prescale of the 320 x 400 picture for an output rectangle of w x h: the smallest
+// whole factors that reach the output size on both axes, so every source line becomes the same
+// number of lines before the final filtered scale.
+struct Prescale {
+    int sx, sy;
+};
+Prescale prescaleFor(int outW, int outH, int maxTexture);
+
+class SdlWindow {
+public:
+    // Opens the window; nullptr with `error` set when no display can be opened.
+    static std::unique_ptr<SdlWindow> open(const Options& options, std::string& error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Shows the machine's current picture.
+    void present(const platform::Machine& machine);
+    // Handles the window's events: keys go to the keyboard port; closing the window asks the
+    // show to leave; Alt+Enter and F11 toggle full screen; F12 saves a screenshot.
+    void poll(platform::Machine& machine);
+
+private:
+    SdlWindow() = default;
+    void toggleFullscreen();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* picture_ = nullptr;    // 320 x 400, nearest sampling
+    SDL_Texture* prescaled_ = nullptr;  // integer multiple of the picture, linear sampling
+    Prescale prescale_{0, 0};
+    bool targets_ = false;  // the renderer can draw into textures
+    int maxTexture_ = 4096;
+    std::vector<std::uint8_t> indices_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#include "app/signals.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+std::atomic<std::atomic<bool>*> gFlag{nullptr};
+std::atomic<int> gSignals{0};
+struct sigaction gOldInt, gOldTerm;
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler may only touch lock-free atomics");
+
+void onSignal(int) {
+    if (gSignals.fetch_add(1) > 0) _exit(130);
+    if (auto* flag = gFlag.load()) flag->store(true);
+}
+
+}  // namespace
+
+QuitSignals::QuitSignals(std::atomic<bool>& flag) {
+    gFlag = &flag;
+    gSignals = 0;
+    struct sigaction sa {};
+    sa.sa_handler = &onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &gOldInt);
+    sigaction(SIGTERM, &sa, &gOldTerm);
+}
+
+QuitSignals::~QuitSignals() {
+    sigaction(SIGINT, &gOldInt, nullptr);
+    sigaction(SIGTERM, &gOldTerm, nullptr);
+    gFlag = nullptr;
+}
+
+}  // namespace app
