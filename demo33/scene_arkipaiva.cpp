@@ -82,15 +82,18 @@ void Show::arkipaiva() {
         ++d;
         dd = static_cast<std::int16_t>(dd + 2);
 
-        // The map drifts by word additions, so a carry or borrow runs into the next byte.
+        // The map drifts by word additions, so a carry or borrow runs into the next byte. The
+        // map ends at 63,999: a carry out of its last byte is dropped, the margin keeps its bytes.
         const auto dx = static_cast<std::uint16_t>(x);
         const auto dy = static_cast<std::uint16_t>(y);
-        for (std::uint32_t n = 0; n <= 63998; n += 2) {
+        for (std::uint32_t n = 0; n < 63998; n += 2) {
             const auto off = static_cast<std::uint16_t>(n);
             vs2.setWord(off, static_cast<std::uint16_t>(vs2.word(off) + dx));
             const auto next = static_cast<std::uint16_t>(off + 1);
             vs2.setWord(next, static_cast<std::uint16_t>(vs2.word(next) + dy));
         }
+        vs2.setWord(63998, static_cast<std::uint16_t>(vs2.word(63998) + dx));
+        vs2[63999] = static_cast<std::uint8_t>(vs2[63999] + dy);
 
         smooth2(vs3);
         for (std::uint32_t p = 63999; p >= 1; --p) {
