@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+namespace {
+
+struct Parsed {
+    int code;
+    app::Options options;
+    std::string out, errors;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "demo33");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    Parsed p;
+    std::ostringstream out, errors;
+    p.code = app::parseCommandLine(static_cast<int>(argv.size()), argv.data(), p.options, out, errors);
+    p.out = out.str();
+    p.errors = errors.str();
+    return p;
+}
+
+TEST(CommandLine, DefaultsAndEveryOption) {
+    const Parsed d = parse({});
+    EXPECT_EQ(d.code, -1);
+    EXPECT_EQ(d.options.fps, 35);
+    EXPECT_EQ(d.options.emsPages, 256);
+    EXPECT_FALSE(d.options.deterministic || d.options.headless || d.options.fullscreen || d.options.timedemo);
+    EXPECT_TRUE(d.options.showArgs.empty());
+
+    const Parsed p = parse({"nosound", "--data", "d.dat", "--music", "m.s3m", "--fps", "0", "--headless",
+                            "--fullscreen", "--window", "800x600", "--ems-pages", "64", "--trace", "t.txt",
+                            "--record", "out.mp4", "--size", "640x480"});
+    ASSERT_EQ(p.code, -1) << p.errors;
+    EXPECT_EQ(p.options.showArgs, std::vector<std::string>{"nosound"});
+    EXPECT_EQ(p.options.dataFile, "d.dat");
+    EXPECT_EQ(p.options.musicFile, "m.s3m");
+    EXPECT_EQ(p.options.fps, 0);
+    EXPECT_TRUE(p.options.headless && p.options.fullscreen);
+    ASSERT_TRUE(p.options.window);
+    EXPECT_EQ(p.options.window->width, 800);
+    EXPECT_EQ(p.options.window->height, 600);
+    EXPECT_EQ(p.options.emsPages, 64);
+    EXPECT_EQ(p.options.tracePath, "t.txt");
+    EXPECT_EQ(p.options.recordOut, "out.mp4");
+    EXPECT_EQ(p.options.recordSize.width, 640);
+    EXPECT_EQ(p.options.recordSize.height, 480);
+}
+
+TEST(CommandLine, ShowParametersPassThroughInOrder) {
+    // Only the show decides what its parameters mean; the host keeps their order and case.
+    EXPECT_EQ(parse({"NoSound", "nosound"}).options.showArgs, (std::vector<std::string>{"NoSound", "nosound"}));
+    EXPECT_EQ(parse({"--headless", "--", "-x", "nosound"}).options.showArgs,
+              (std::vector<std::string>{"-x", "nosound"}));
+}
+
+TEST(CommandLine, HelpVersionAndBadOptions) {
+    const Parsed help = parse({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* option : {"--data", "--music", "--fps", "--deterministic", "--headless", "--fullscreen",
+                               "--window", "--ems-pages", "--trace", "--record", "--size", "--timedemo", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const Parsed version = parse({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_NE(version.out.find("demo33 "), std::string::npos);
+
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"--window", "800"},
+                                                                 {"--window", "0x600"},
+                                                                 {"--size", "12x"},
+                                                                 {"--fps", "-1"},
+                                                                 {"--fps", "x"},
+                                                                 {"--deterministic", "--fps", "0"},
+                                                                 {"--ems-pages", "70000"},
+                                                                 {"--record", "a.mp4", "--timedemo"},
+                                                                 {"--bogus"}}) {
+        const Parsed p = parse(bad);
+        EXPECT_EQ(p.code, 2) << bad[0];
+        EXPECT_FALSE(p.errors.empty()) << bad[0];
+    }
+}
+
+}  // namespace

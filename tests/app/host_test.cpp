@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/keymap.h"
+#include "app/pacer.h"
+#include "app/sdl_window.h"
+#include "app/setup.h"
+#include "platform/files.h"
+
+namespace {
+
+TEST(KeyMap, SetOneCodesForPressAndRelease) {
+    using Bytes = std::vector<std::uint8_t>;
+    const struct {
+        SDL_Scancode key;
+        Bytes down, up;
+    } cases[] = {
+        {SDL_SCANCODE_ESCAPE, {0x01}, {0x81}},
+        {SDL_SCANCODE_A, {0x1E}, {0x9E}},
+        {SDL_SCANCODE_SPACE, {0x39}, {0xB9}},
+        {SDL_SCANCODE_F12, {0x58}, {0xD8}},
+        {SDL_SCANCODE_KP_7, {0x47}, {0xC7}},
+        {SDL_SCANCODE_HOME, {0xE0, 0x47}, {0xE0, 0xC7}},
+        {SDL_SCANCODE_UP, {0xE0, 0x48}, {0xE0, 0xC8}},
+        {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}, {0xE0, 0x9C}},
+        {SDL_SCANCODE_RCTRL, {0xE0, 0x1D}, {0xE0, 0x9D}},
+        {SDL_SCANCODE_PRINTSCREEN, {0xE0, 0x2A, 0xE0, 0x37}, {0xE0, 0xB7, 0xE0, 0xAA}},
+        {SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},
+        {SDL_SCANCODE_F13, {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::scanCodeBytes(c.key, true), c.down) << static_cast<int>(c.key);
+        EXPECT_EQ(app::scanCodeBytes(c.key, false), c.up) << static_cast<int>(c.key);
+    }
+}
+
+TEST(WindowPicture, DacScaleLetterboxAndEvenLines) {
+    EXPECT_EQ(app::dacTo8(0), 0);
+    EXPECT_EQ(app::dacTo8(63), 255);
+    EXPECT_EQ(app::dacTo8(32), 130);
+
+    const app::Rect wide = app::letterbox(1920, 1080);
+    EXPECT_EQ(wide.w, 1440);
+    EXPECT_EQ(wide.h, 1080);
+    EXPECT_EQ(wide.x, 240);
+    EXPECT_EQ(wide.y, 0);
+    const app::Rect tall = app::letterbox(800, 1000);
+    EXPECT_EQ(tall.w, 800);
+    EXPECT_EQ(tall.h, 600);
+    EXPECT_EQ(tall.y, 200);
+
+    // 1440 x 1080 from 320 x 400: 5 x 3 in whole steps, then filtered down.
+    const app::Prescale p = app::prescaleFor(1440, 1080, 8192);
+    EXPECT_EQ(p.sx, 5);
+    EXPECT_EQ(p.sy, 3);
+    const app::Prescale small = app::prescaleFor(200, 150, 8192);
+    EXPECT_EQ(small.sx, 1);
+    EXPECT_EQ(small.sy, 1);
+    const app::Prescale capped = app::prescaleFor(8000, 6000, 2048);
+    EXPECT_EQ(capped.sx, 6);
+    EXPECT_EQ(capped.sy, 5);
+}
+
+TEST(Pacer, RefreshesAtLeastOnePeriodApart) {
+    using std::chrono::nanoseconds;
+    nanoseconds now{0};
+    std::vector<nanoseconds> sleeps;
+    app::Pacer pacer(40, [&] { return now; }, [&](nanoseconds d) { sleeps.push_back(d), now += d; });
+    pacer.wait();  // the first refresh does not wait
+    now += nanoseconds(10'000'000);
+    pacer.wait();  // 10 ms of work: sleeps the other 15 ms
+    now += nanoseconds(30'000'000);
+    pacer.wait();  // a slow frame: no sleep
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_EQ(sleeps[0], nanoseconds(15'000'000));
+
+    app::Pacer unpaced(0, [&] { return now; }, [&](nanoseconds d) { sleeps.push_back(d); });
+    unpaced.wait();
+    unpaced.wait();
+    EXPECT_EQ(sleeps.size(), 1u);
+}
+
+class DataSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() /
+                ("demo33_search_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(root_);
+        for (const char* d : {"cwd", "bundled", "explicit"}) std::filesystem::create_directories(root_ / d);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(root_ / "cwd");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(root_);
+    }
+    void file(const std::string& where, std::uintmax_t size) {
+        std::ofstream(root_ / where, std::ios::binary).put('\0');
+        std::filesystem::resize_file(root_ / where, size);
+    }
+    std::filesystem::path root_, previous_;
+};
+
+TEST_F(DataSearch, OptionThenCurrentDirectoryThenBundled) {
+    file("bundled/data.dat", 10);
+    file("bundled/piisli.s3m", 10);
+    file("cwd/piisli.s3m", 10);
+    platform::DataFiles files;
+    app::Options options;
+    app::configureFiles(files, options, root_ / "bundled");
+    EXPECT_EQ(files.resolve("data.dat"), root_ / "bundled/data.dat");
+    EXPECT_EQ(files.resolve("piisli.s3m"), std::filesystem::path("./piisli.s3m"));
+    options.musicFile = (root_ / "explicit/any.s3m").string();
+    app::configureFiles(files, options, root_ / "bundled");
+    EXPECT_EQ(files.resolve("piisli.s3m"), root_ / "explicit/any.s3m");  // even before it exists
+}
+
+TEST_F(DataSearch, ArchiveRefusedWhenMissingOrShort) {
+    platform::DataFiles files;
+    app::Options options;
+    app::configureFiles(files, options, root_ / "bundled");
+    std::ostringstream errors;
+    EXPECT_EQ(app::checkArchive(files, errors), 2);
+    EXPECT_NE(errors.str().find("data.dat: picture archive not found"), std::string::npos) << errors.str();
+
+    file("cwd/data.dat", app::kArchiveSize - 1);
+    errors.str("");
+    EXPECT_EQ(app::checkArchive(files, errors), 100);
+    EXPECT_NE(errors.str().find("too short: 1442011 bytes"), std::string::npos) << errors.str();
+
+    file("cwd/data.dat", app::kArchiveSize);
+    errors.str("");
+    EXPECT_EQ(app::checkArchive(files, errors), 0);
+    EXPECT_EQ(errors.str(), "");
+}
+
+}  // namespace

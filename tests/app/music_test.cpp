@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo33/tiny_s3m.h"
+#include "platform/openmpt_music.h"
+
+namespace {
+
+using platform::mpInformation;
+using tinys3m::Effect;
+using tinys3m::Module;
+
+constexpr std::uint64_t kRow = 5292;  // samples per row at speed 6, tempo 125
+
+std::string refusal(const std::filesystem::path& file) {
+    try {
+        platform::loadCheckedModule(file);
+    } catch (const platform::MusicError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(ModuleCheck, RefusesModulesThatCannotDriveTheShow) {
+    Module shortList = tinys3m::straight(20);
+    Module endMarker = tinys3m::straight(40);
+    endMarker.orders[12] = tinys3m::kEnd;
+    Module jumpBack = tinys3m::straight(40);
+    jumpBack.patterns = 2;
+    jumpBack.orders[15] = 1;
+    jumpBack.effects = {{1, 3, 2, 4}};  // B04 in pattern 1: back to order 4 for ever
+    Module fast = tinys3m::straight(40);
+    fast.speed = 1;
+    fast.tempo = 255;
+    const auto garbage = std::filesystem::temp_directory_path() / "demo33_garbage.s3m";
+    std::ofstream(garbage, std::ios::binary | std::ios::trunc) << std::string(3000, 'x');
+
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        const char* reason;  // empty: accepted
+    } cases[] = {
+        {"missing", std::filesystem::temp_directory_path() / "demo33_no_such_module.s3m", "cannot open the module"},
+        {"not a module", garbage, "not a module"},
+        {"order list too short", shortList.write("demo33_short.s3m"), "order list has 20 positions"},
+        {"end marker first", endMarker.write("demo33_end.s3m"), "no further than position 11"},
+        {"jump back", jumpBack.write("demo33_jump.s3m"), "never reaches order position 28"},
+        {"29 orders", tinys3m::straight(29).write("demo33_29.s3m"), ""},
+        {"fast song", fast.write("demo33_fast.s3m"), ""},
+    };
+    for (const auto& c : cases) {
+        const std::string why = refusal(c.file);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(why, "") << c.what;
+        } else {
+            EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+            EXPECT_NE(why.find(c.file.filename().string()), std::string::npos) << c.what << ": " << why;
+        }
+    }
+}
+
+TEST(ModuleCheck, AcceptsSkipMarkersAndJumpsThatGetThere) {
+    Module skips = tinys3m::straight(31);
+    skips.orders[3] = tinys3m::kSkip;
+    skips.orders[20] = tinys3m::kSkip;
+    Module jumpAhead = tinys3m::straight(35);
+    jumpAhead.patterns = 2;
+    jumpAhead.orders[2] = 1;
+    jumpAhead.orders.resize(30, tinys3m::kEnd);  // orders 3..29 are end markers...
+    jumpAhead.orders.push_back(0);               // ...but the jump lands on 30
+    jumpAhead.effects = {{1, 0, 2, 30}};
+    EXPECT_EQ(refusal(skips.write("demo33_skips.s3m")), "");
+    EXPECT_EQ(refusal(jumpAhead.write("demo33_jump_ahead.s3m")), "");
+}
+
+TEST(DeterministicMusic, AdvancesExactSampleCountsPerRefresh) {
+    const auto bytes = tinys3m::straight(30).bytes();
+    for (const int fps : {35, 30, 1000, 7}) {
+        platform::DeterministicMusic music(bytes, fps);
+        std::uint64_t sunk = 0;
+        std::vector<std::size_t> sizes;
+        music.audioSink = [&](const std::int16_t*, std::size_t frames) { sunk += frames; };
+        music.play();
+        mpInformation info;
+        for (std::uint64_t k = 0; k < 50; ++k) {
+            const std::uint64_t before = sunk;
+            music.position(info);
+            sizes.push_back(sunk - before);
+            ASSERT_EQ(sunk, (k + 1) * 44100 / fps) << "fps " << fps << " refresh " << k;
+        }
+        if (fps == 1000) {  // 44.1 samples per refresh: 44 and 45 in turn, never drifting
+            EXPECT_EQ(sizes[0], 44u);
+            EXPECT_EQ(sizes[9], 45u);
+        }
+    }
+}
+
+TEST(DeterministicMusic, ReportsThePositionAfterAdvancing) {
+    Module m = tinys3m::straight(30);
+    platform::DeterministicMusic music(m.bytes(), 35);  // 1,260 samples per refresh
+    music.play();
+    mpInformation info;
+    struct Expect {
+        std::uint64_t k;
+        std::uint16_t pos, row;
+    };
+    // Refresh k has rendered (k + 1) * 1260 samples; row = samples / 5292 within the pattern.
+    const Expect table[] = {{0, 0, 0}, {9, 0, 2}, {30, 0, 7}, {268, 1, 0}, {300, 1, 7}, {600, 2, 15}};
+    std::uint64_t k = 0;
+    for (const auto& e : table) {
+        for (; k <= e.k; ++k) music.position(info);
+        EXPECT_EQ(info.pos, e.pos) << "refresh " << e.k;
+        EXPECT_EQ(info.row, e.row) << "refresh " << e.k;
+    }
+    // play() starts again from the top.
+    music.play();
+    music.position(info);
+    EXPECT_EQ(info.pos, 0);
+    EXPECT_EQ(info.row, 0);
+    EXPECT_EQ(music.refreshes(), 1u);
+}
+
+TEST(WallClockMusic, FollowsTheClock) {
+    std::chrono::nanoseconds now{5'000'000'000};
+    platform::WallClockMusic music(tinys3m::straight(30).bytes(), [&] { return now; });
+    music.play();
+    mpInformation info;
+    now += std::chrono::milliseconds(1000);  // 44,100 samples: row 8 (8.33 rows)
+    music.position(info);
+    EXPECT_EQ(info.pos, 0);
+    EXPECT_EQ(info.row, 8);
+    now += std::chrono::milliseconds(7000);  // 8 s: 66.7 rows, order 1 row 2
+    music.position(info);
+    EXPECT_EQ(info.pos, 1);
+    EXPECT_EQ(info.row, 2);
+}
+
+// An audio device whose "thread" is the test: it pulls when told to, and the listener hears
+// each sample a fixed number of frames after it was pulled.
+class FakeOutput : public platform::AudioOutput {
+public:
+    explicit FakeOutput(std::uint64_t latency) : latency_(latency) {}
+    void start(Source source) override { source_ = std::move(source); }
+    void stop() override { source_ = nullptr; }
+    std::uint64_t heardFrames() override { return pulled_ > latency_ ? pulled_ - latency_ : 0; }
+
+    void pull(std::uint64_t frames) {
+        std::vector<std::int16_t> buffer(2 * 1024);
+        while (frames > 0) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, 1024));
+            if (source_) source_(buffer.data(), n);
+            pulled_ += n;
+            frames -= n;
+        }
+    }
+    bool running() const { return static_cast<bool>(source_); }
+
+private:
+    std::uint64_t latency_;
+    std::uint64_t pulled_ = 0;
+    Source source_;
+};
+
+TEST(StreamedMusic, ReportsWhatIsHeardNotWhatIsRendered) {
+    const std::uint64_t latency = 2 * kRow + 100;
+    auto output = std::make_unique<FakeOutput>(latency);
+    FakeOutput* device = output.get();
+    platform::StreamedMusic music(tinys3m::straight(30).bytes(), std::move(output));
+    mpInformation info;
+    music.play();
+    EXPECT_TRUE(device->running());
+    music.position(info);  // nothing pulled yet
+    EXPECT_EQ(info.pos, 0);
+    EXPECT_EQ(info.row, 0);
+
+    // Rendered to row 12.5; heard to row 10.5 - 100 samples.
+    device->pull(12 * kRow + kRow / 2);
+    music.position(info);
+    EXPECT_EQ(info.pos, 0);
+    EXPECT_EQ(info.row, 10);
+    // Reading again without pulling more gives the same answer.
+    music.position(info);
+    EXPECT_EQ(info.row, 10);
+
+    // Into the second pattern: heard 70.5 rows -> order 1, row 6 (within one piece of 256 samples).
+    device->pull(60 * kRow);
+    music.position(info);
+    EXPECT_EQ(info.pos, 1);
+    EXPECT_EQ(info.row, 6);
+
+    music.stop();
+    EXPECT_FALSE(device->running());
+}
+
+}  // namespace
