@@ -88,11 +88,11 @@ void Show::startup(const std::vector<std::string>& args) {
 
 void Show::buildSineTables() {
     // Double precision gives exactly the tables the show was drawn with.
-    for (int n = 0; n < 256; ++n) {
-        sini[n] = static_cast<std::int8_t>(std::trunc(std::sin(n * 0.025) * 8.0));
-        cosi[n] = static_cast<std::int8_t>(std::trunc(std::cos((n + 60) * 0.0258) * 16.0 / 4.0));
+    for (i = 0;; ++i) {
+        sini[i] = static_cast<std::int8_t>(std::trunc(std::sin(i * 0.025) * 8.0));
+        cosi[i] = static_cast<std::int8_t>(std::trunc(std::cos((i + 60) * 0.0258) * 16.0 / 4.0));
+        if (i == 255) break;  // a counted loop leaves its counter at the last value
     }
-    i = 256;
 }
 
 void Show::scenes() {

@@ -14,8 +14,8 @@ namespace demo33 {
 
 namespace {
 
-constexpr std::int32_t kRecordSize = 64778;
-constexpr std::int32_t kPaletteSection = 22 * kRecordSize;
+constexpr std::uint32_t kRecordSize = 64778;
+constexpr std::int32_t kPaletteSection = 22 * 64778;
 constexpr char kArchive[] = "data.dat";
 
 struct FileCloser {
@@ -36,18 +36,21 @@ public:
 
     void seek(std::int32_t position) {
         position_ = position;
-        if (std::fseek(file_.get(), position, SEEK_SET) != 0)
+        if (position < 0 || std::fseek(file_.get(), position, SEEK_SET) != 0)
             show_.RunError(100, path_ + ": cannot seek to byte " + std::to_string(position));
     }
 
-    // Reads up to `size` bytes into `dest`; a short read is a disk read error.
+    // Reads `size` bytes into `dest`; a short read is a disk read error. Only the bytes that
+    // arrived are written.
     void read(std::uint8_t* dest, std::size_t size, const char* what) {
+        const std::int32_t at = position_;
         const std::size_t got = std::fread(dest, 1, size, file_.get());
         position_ += static_cast<std::int32_t>(got);
         if (got != size) {
-            const std::string cause = std::ferror(file_.get()) ? std::strerror(errno) : "file too short";
-            show_.RunError(100, path_ + ": cannot read " + what + " at byte " + std::to_string(position_) +
-                                    ": " + cause);
+            const std::string cause = std::ferror(file_.get()) ? std::strerror(errno)
+                                                               : "file too short (" + std::to_string(got) + " read)";
+            show_.RunError(100, path_ + ": cannot read " + std::to_string(size) + " bytes (" + what + ") at byte " +
+                                    std::to_string(at) + ": " + cause);
         }
     }
 
@@ -74,9 +77,16 @@ private:
 
 }  // namespace
 
+namespace {
+// 64,778 * num + 10 in 32-bit arithmetic, wrapping as the original's longint did.
+std::int32_t picturePosition(std::int32_t num) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(num) * kRecordSize + 10u);
+}
+}  // namespace
+
 void Show::loadscipak(std::int32_t num, Seg minne, std::uint16_t palew) {
     Archive f(*this);
-    f.seek(kRecordSize * num + 10);
+    f.seek(picturePosition(num));
     f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
         if (palew != 0) setcolor(static_cast<std::uint8_t>(n), r, g_, b_);
     });
@@ -86,7 +96,7 @@ void Show::loadscipak(std::int32_t num, Seg minne, std::uint16_t palew) {
 
 void Show::loadsci3pak(std::int32_t num, Seg mihin, std::uint16_t alas) {
     Archive f(*this);
-    f.seek(kRecordSize * num + 10);
+    f.seek(picturePosition(num));
     f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
         if (n > alas) setcolor(static_cast<std::uint8_t>(n), r, g_, b_);
     });
@@ -96,7 +106,7 @@ void Show::loadsci3pak(std::int32_t num, Seg mihin, std::uint16_t alas) {
 
 void Show::loadpaleescipak(std::int32_t num, Seg mihin) {
     Archive f(*this);
-    f.seek(kRecordSize * num + 10);
+    f.seek(picturePosition(num));
     f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
         palr[n] = r;
         palg[n] = g_;
