@@ -28,7 +28,7 @@ void letter(Canvas& c, Rect box, std::string_view text, const Lettering& l, Embo
   const float hw = cap * l.weight;
   const float top = box.cy() - cap * 0.5f;
   Field f(box, hw + m + 2);
-  f.strokes(text_centered(text, box.cx(), top, TextSpec{cap, l.tracking, l.slant}), hw);
+  f.strokes(text_centered(text, box.cx(), top, TextStyle{cap, l.tracking, l.slant}), hw);
   e.top = top - hw;
   e.bottom = top + cap + hw;
   e.bevel = std::max(1.0f, std::min(e.bevel, hw));

@@ -90,7 +90,7 @@ Picture arkipaiva_mask() {
     x += w + 1;
   }
   Field title({0, 0, kWidth, 70}, 2);
-  title.strokes(text_centered("ARKIPAIVA", 160, 14, TextSpec{36, 2.2f, 0.12f}), 3.6f);
+  title.strokes(text_centered("ARKIPAIVA", 160, 14, TextStyle{36, 2.2f, 0.12f}), 3.6f);
   for (const Field* f : {&city, &title})
     for (int y = f->area().y; y < f->area().bottom(); ++y)
       for (int xx = 0; xx < kWidth; ++xx)

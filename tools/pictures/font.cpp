@@ -138,18 +138,18 @@ float text_units(std::string_view text, float tracking) {
   return w;
 }
 
-std::vector<Segment> text_strokes(std::string_view text, Vec2 origin, const TextSpec& spec) {
-  const float s = spec.cap_height / kCapUnits;
+std::vector<Segment> text_strokes(std::string_view text, Vec2 origin, const TextStyle& style) {
+  const float s = style.cap_height / kCapUnits;
   std::vector<Segment> out;
   float pen = 0;
   bool first = true;
   for (char c : text) {
     const GlyphDef* g = find_glyph(c);
     if (!g) continue;
-    if (!first) pen += spec.tracking;
+    if (!first) pen += style.tracking;
     first = false;
     const auto place = [&](Vec2 p) {
-      return Vec2{origin.x + (pen + p.x + spec.slant * (kCapUnits - p.y)) * s, origin.y + p.y * s};
+      return Vec2{origin.x + (pen + p.x + style.slant * (kCapUnits - p.y)) * s, origin.y + p.y * s};
     };
     for (const Segment& seg : glyph_segments(*g)) out.push_back({place(seg.a), place(seg.b)});
     pen += g->width;
@@ -157,10 +157,10 @@ std::vector<Segment> text_strokes(std::string_view text, Vec2 origin, const Text
   return out;
 }
 
-std::vector<Segment> text_centered(std::string_view text, float cx, float top, const TextSpec& spec) {
-  const float s = spec.cap_height / kCapUnits;
-  const float w = (text_units(text, spec.tracking) + spec.slant * kCapUnits) * s;
-  return text_strokes(text, {cx - w * 0.5f, top}, spec);
+std::vector<Segment> text_centered(std::string_view text, float cx, float top, const TextStyle& style) {
+  const float s = style.cap_height / kCapUnits;
+  const float w = (text_units(text, style.tracking) + style.slant * kCapUnits) * s;
+  return text_strokes(text, {cx - w * 0.5f, top}, style);
 }
 
 float fit_cap_height(std::string_view text, float width, float tracking, float hw) {

@@ -12,7 +12,7 @@ namespace demo33::pictures {
 
 constexpr float kCapUnits = 6.0f;  // cap height in font units
 
-struct TextSpec {
+struct TextStyle {
   float cap_height = 12;   // pixels
   float tracking = 1.7f;   // extra units between letters
   float slant = 0;         // units of lean to the right per unit of height
@@ -22,10 +22,10 @@ struct TextSpec {
 float text_units(std::string_view text, float tracking);
 
 // Centre lines of a line of text whose cap top-left corner is at `origin`.
-std::vector<Segment> text_strokes(std::string_view text, Vec2 origin, const TextSpec& spec);
+std::vector<Segment> text_strokes(std::string_view text, Vec2 origin, const TextStyle& style);
 
 // The same, centred horizontally on `cx` with the cap top at `top`.
-std::vector<Segment> text_centered(std::string_view text, float cx, float top, const TextSpec& spec);
+std::vector<Segment> text_centered(std::string_view text, float cx, float top, const TextStyle& style);
 
 // Largest cap height at which `text` fits `width` pixels (stroke half width `hw` included).
 float fit_cap_height(std::string_view text, float width, float tracking, float hw);

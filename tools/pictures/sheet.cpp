@@ -80,7 +80,7 @@ Image contact_sheet(const std::vector<Picture>& pictures, int scale) {
       }
     // The caption, set in the generator's own font at its natural size.
     Field f(Rect{0, 0, kWidth, kCaption}, 1.5f);
-    f.strokes(text_strokes(kCaptions[n], {0.5f, 3.5f}, TextSpec{7.0f, 1.8f, 0.0f}), 0.55f);
+    f.strokes(text_strokes(kCaptions[n], {0.5f, 3.5f}, TextStyle{7.0f, 1.8f, 0.0f}), 0.55f);
     for (int y = 0; y < kCaption; ++y)
       for (int x = 0; x < kWidth; ++x) {
         const float cover = clamp01(0.5f - f.at(x, y));
