@@ -76,7 +76,7 @@ Picture vertoki_finale() {
 Picture sunrise() {
   Picture p{palette_sunrise(), Canvas(0)};
   Canvas& c = p.pixels;
-  const float sx = 160, sy = 122;  // the sun sits on the horizon
+  const float sx = 160, sy = 104;  // the sun sets behind the hills
   const int horizon = 128;
   // Sky: dark at the top, warming toward the horizon, with the sun's glow and faint rings.
   Light l = dark();
@@ -87,7 +87,8 @@ Picture sunrise() {
       const float d = std::hypot(fx - sx, (fy - sy) * 1.15f);
       const float glow = 0.55f * std::exp(-d / 38.0f) + 0.18f * std::exp(-d / 110.0f);
       const float rings = 0.05f * std::max(0.0f, std::sin(d * 0.11f)) * std::exp(-d / 140.0f);
-      at(l, x, y) = sky + glow + rings + (d < 24 ? 1.0f : 0.0f);
+      const float disc = clamp01(24.5f - d);  // the sun's rim, smoothed over one pixel
+      at(l, x, y) = std::min(1.0f, sky + glow + rings) * (1 - disc) + disc;
     }
   // The lower part mirrors the sky in water, darker and broken into ripples.
   for (int y = horizon; y < kHeight; ++y)
@@ -108,9 +109,8 @@ Picture sunrise() {
     const float near = 118 + 10 * std::sin(fx * 0.013f + 2.4f) + 4 * std::sin(fx * 0.08f);
     for (int y = 0; y < horizon; ++y) {
       const float fy = static_cast<float>(y);
-      const bool gap = std::fabs(fx - sx) < 34 && fy > 112;  // the hills part for the sun
-      if (!gap && fy >= far) c.at(x, y) = ramp(160, 199, 0.35f + 0.5f * std::exp(-(fy - far) / 2.5f));
-      if (!gap && fy >= near) c.at(x, y) = ramp(160, 199, 0.12f + 0.55f * std::exp(-(fy - near) / 1.8f));
+      if (fy >= far) c.at(x, y) = ramp(160, 199, 0.35f + 0.5f * std::exp(-(fy - far) / 2.5f));
+      if (fy >= near) c.at(x, y) = ramp(160, 199, 0.12f + 0.55f * std::exp(-(fy - near) / 1.8f));
     }
   }
   letter(c, {20, 8, 280, 56}, "DEMO 33", {46, 0.1f, 0.14f, 2.2f},
