@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 
 #include "app/keymap.h"
@@ -31,6 +32,15 @@ Prescale prescaleFor(int outW, int outH, int maxTexture) {
 std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    // With no display SDL falls back to drawing off screen: nobody would see the show.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display found";
         return nullptr;
     }
     std::unique_ptr<SdlWindow> win(new SdlWindow);
