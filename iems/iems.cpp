@@ -52,6 +52,7 @@ void Iems::Map_Multiple_Handle_Pages(std::uint16_t emm_handle, std::uint16_t pag
     r.dx = emm_handle;
     r.cx = pages_to_map;
     r.dssi = source.data();
+    r.dssiEntries = source.size();
     call(*this, r);
 }
 

@@ -16,6 +16,17 @@ struct Log_To_Phys_Map_Struct {
 };
 using Multiple_Page_Array = std::array<Log_To_Phys_Map_Struct, 256>;
 
+// The manager function called with `ax`: its number in the LIM EMS 4.0 numbering and its name
+// (0 and "Undefined EMM function" unless `ax` is one of the known values exactly).
+struct EmmFunction {
+    std::uint8_t number;
+    std::string name;
+};
+EmmFunction emmFunction(std::uint16_t ax);
+
+// The explanation of status `ah`: lines of at most 78 characters, each ended by CR LF.
+std::string emmStatusText(std::uint8_t ah);
+
 // The failure report for a call made with `ax` that returned status `ah`, as code-page-437
 // text with CR LF line ends.
 std::string emmReport(std::uint16_t ax, std::uint8_t ah);

@@ -51,7 +51,7 @@ std::uint8_t Emm::allocate(EmmRegs& r) {
     if (count > total_) return kTooFewTotal;
     if (count > free_) return kTooFewFree;
     const std::uint16_t handle = nextHandle_++;
-    handles_[handle].assign(count, Page{});
+    handles_[handle].resize(count);
     free_ = static_cast<std::uint16_t>(free_ - count);
     r.dx = handle;
     return kOk;
@@ -60,8 +60,8 @@ std::uint8_t Emm::allocate(EmmRegs& r) {
 std::uint8_t Emm::deallocate(EmmRegs& r) {
     auto it = handles_.find(r.dx);
     if (it == handles_.end()) return kBadHandle;
-    for (int p = 0; p < 4; ++p)
-        if (mapped_[p].logical != 0xFFFF && mapped_[p].handle == r.dx) mapped_[p] = Mapping{};
+    for (auto& m : mapped_)
+        if (m.used && m.handle == r.dx) m = Mapping{};
     free_ = static_cast<std::uint16_t>(free_ + it->second.size());
     handles_.erase(it);
     return kOk;
@@ -69,28 +69,38 @@ std::uint8_t Emm::deallocate(EmmRegs& r) {
 
 void Emm::unmapPhysical(int physical) {
     Mapping& m = mapped_[physical];
-    if (m.logical == 0xFFFF) return;
+    if (!m.used) return;
     auto it = handles_.find(m.handle);
-    if (it != handles_.end() && m.logical < it->second.size())
-        std::memcpy(it->second[m.logical].data(), frame_.data() + physical * kPageSize, kPageSize);
+    if (it != handles_.end() && m.logical < it->second.size()) {
+        auto& page = it->second[m.logical];
+        if (!page) page = std::make_unique<Page>();
+        std::memcpy(page->data(), frame_.data() + physical * kPageSize, kPageSize);
+    }
     m = Mapping{};
 }
 
 std::uint8_t Emm::mapMultiple(EmmRegs& r) {
     auto it = handles_.find(r.dx);
     if (it == handles_.end()) return kBadHandle;
+    // The caller's array holds dssiEntries records; a count beyond it names pages that were
+    // never given, which the manager treats as physical pages out of range.
+    if (r.cx > r.dssiEntries) return kPhysicalOutOfRange;
     std::vector<EmmMapEntry> entries(r.cx);
     if (r.cx) std::memcpy(entries.data(), r.dssi, r.cx * sizeof(EmmMapEntry));
     // Check the whole request first: a failing call changes no mapping.
     for (const auto& e : entries) {
         if (e.physical > 3) return kPhysicalOutOfRange;
-        if (e.logical != 0xFFFF && e.logical >= it->second.size()) return kLogicalOutOfRange;
+        if (e.logical >= it->second.size()) return kLogicalOutOfRange;
     }
     for (const auto& e : entries) unmapPhysical(e.physical);
     for (const auto& e : entries) {
-        if (e.logical == 0xFFFF) continue;
-        std::memcpy(frame_.data() + e.physical * kPageSize, it->second[e.logical].data(), kPageSize);
-        mapped_[e.physical] = Mapping{r.dx, e.logical};
+        std::uint8_t* window = frame_.data() + e.physical * kPageSize;
+        const auto& page = it->second[e.logical];
+        if (page)
+            std::memcpy(window, page->data(), kPageSize);
+        else
+            std::memset(window, 0, kPageSize);
+        mapped_[e.physical] = Mapping{true, r.dx, e.logical};
     }
     return kOk;
 }

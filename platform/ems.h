@@ -3,9 +3,17 @@
 // It owns a configurable number of 16 KB pages and one 64 KB page frame placed in conventional
 // memory; mapping copies pages in and out of the frame, so bytes written through the frame
 // (its last 1,536 bytes included) belong to the mapped pages and survive other mappings.
+//
+// Functions: 41h page frame, 42h page counts, 43h allocate, 45h deallocate, 50h/00h map
+// several pages by physical page number. Anything else answers 84h (undefined function) or,
+// for another subfunction of 50h, 8Fh. Every logical page number of a 50h request must lie
+// inside the handle: there is no "FFFFh unmaps" convention, so a bank that reaches below
+// logical page 0 fails with 8Ah instead of showing a window with a quarter missing.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/memory.h"
@@ -16,6 +24,7 @@ namespace platform {
 struct EmmRegs {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
     const void* dssi = nullptr;
+    std::size_t dssiEntries = 0;  // how many EmmMapEntry records the array at dssi holds
 };
 
 // One entry of the array read by function 50h: logical page, then physical page (four bytes).
@@ -39,10 +48,13 @@ public:
     Seg frame() const { return frame_; }
 
 private:
+    // A page's bytes are created the first time it leaves the frame; until then it is all zero.
     using Page = std::array<std::uint8_t, kPageSize>;
+    using Pages = std::vector<std::unique_ptr<Page>>;
     struct Mapping {
+        bool used = false;
         std::uint16_t handle = 0;
-        std::uint16_t logical = 0xFFFF;  // 0xFFFF: nothing mapped
+        std::uint16_t logical = 0;
     };
 
     std::uint8_t allocate(EmmRegs& r);
@@ -53,7 +65,7 @@ private:
     Seg frame_;
     std::uint16_t total_;
     std::uint16_t free_;
-    std::map<std::uint16_t, std::vector<Page>> handles_;
+    std::map<std::uint16_t, Pages> handles_;
     std::array<Mapping, 4> mapped_{};
     std::uint16_t nextHandle_ = 1;
 };

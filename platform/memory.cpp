@@ -5,11 +5,11 @@
 namespace platform {
 
 Seg Memory::allocate() {
-    while (blocks_.count(next_)) next_ = static_cast<std::uint16_t>(next_ + 0x1000);
-    if (next_ >= 0xA000) throw std::runtime_error("out of conventional memory");
-    std::uint16_t word = next_;
-    next_ = static_cast<std::uint16_t>(next_ + 0x1000);
-    return place(word);
+    // The lowest free 64 KB slot below the video window at A000h; a released block's slot is
+    // taken again, so a run that frees and allocates repeatedly never runs out.
+    for (std::uint16_t word = kFirstBlock; word < kVideoSegment; word = static_cast<std::uint16_t>(word + 0x1000))
+        if (!blocks_.count(word)) return place(word);
+    throw std::runtime_error("out of conventional memory: all 64 KB blocks below A000h are in use");
 }
 
 void Memory::release(Seg s) {

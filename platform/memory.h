@@ -10,7 +10,8 @@ namespace platform {
 
 class Memory {
 public:
-    // A new zeroed 64 KB block (the show asks for 65,535 bytes; rounded up it is a segment).
+    // A new zeroed 64 KB block (the show asks for 65,535 bytes; rounded up it is a segment),
+    // at the lowest free segment word of 1000h, 2000h, ..., 9000h.
     Seg allocate();
     void release(Seg s);
     // The segment with the given segment word; an empty Seg if none is there.
@@ -19,8 +20,9 @@ public:
     Seg place(std::uint16_t segmentWord);
 
 private:
+    static constexpr std::uint16_t kFirstBlock = 0x1000;
+    static constexpr std::uint16_t kVideoSegment = 0xA000;
     std::map<std::uint16_t, std::unique_ptr<Segment>> blocks_;
-    std::uint16_t next_ = 0x1000;
 };
 
 }  // namespace platform

@@ -36,40 +36,37 @@ void Vga::setMode(std::uint8_t mode) {
 
 Vga::Display Vga::display() const {
     if (mode_ != 0x13) return Display::Text;
-    const bool lineDoubled = (crtc_[0x09] & 0x1F) != 0;
-    if (!chain4() && !lineDoubled) return Display::Graphics400;
-    return Display::Graphics200;
+    return scanLinesPerRow() == 1 ? Display::Graphics400 : Display::Graphics200;
 }
 
 void Vga::picture(std::uint8_t* out) const {
-    switch (display()) {
-        case Display::Text:
-            std::memset(out, 0, kPixels);
-            return;
-        case Display::Graphics200:
-            // Chained: pixel n of the 320 x 200 picture sits in plane n & 3 at address n.
-            for (int y = 0; y < 200; ++y)
-                for (int x = 0; x < kWidth; ++x) {
-                    const int n = y * kWidth + x;
-                    const std::uint8_t v = planes_[n & 3][static_cast<std::uint16_t>(n)];
-                    out[(2 * y) * kWidth + x] = v;
-                    out[(2 * y + 1) * kWidth + x] = v;
-                }
-            return;
-        case Display::Graphics400:
-            // Unchained: line L, column x is plane x mod 4 at L * 80 + x div 4.
-            for (int line = 0; line < kHeight; ++line) {
-                std::uint8_t* row = out + line * kWidth;
-                const int base = line * 80;
-                for (int x = 0; x < kWidth; x += 4) {
-                    const int a = base + x / 4;
-                    row[x] = planes_[0][a];
-                    row[x + 1] = planes_[1][a];
-                    row[x + 2] = planes_[2][a];
-                    row[x + 3] = planes_[3][a];
-                }
+    if (display() == Display::Text) {
+        std::memset(out, 0, kPixels);
+        return;
+    }
+    const int repeat = scanLinesPerRow();
+    const bool chained = chain4();
+    for (int line = 0; line < kHeight; ++line) {
+        std::uint8_t* dst = out + line * kWidth;
+        const int row = line / repeat;
+        if (chained) {
+            for (int x = 0; x < kWidth; ++x) {
+                const auto a = static_cast<std::uint16_t>(row * kWidth + x);
+                dst[x] = planes_[a & 3][a];
             }
-            return;
+        } else {
+            const auto base = static_cast<std::uint16_t>(row * 80);
+            const std::uint8_t* p0 = planes_[0].data() + base;
+            const std::uint8_t* p1 = planes_[1].data() + base;
+            const std::uint8_t* p2 = planes_[2].data() + base;
+            const std::uint8_t* p3 = planes_[3].data() + base;
+            for (int i = 0; i < 80; ++i) {
+                dst[4 * i] = p0[i];
+                dst[4 * i + 1] = p1[i];
+                dst[4 * i + 2] = p2[i];
+                dst[4 * i + 3] = p3[i];
+            }
+        }
     }
 }
 

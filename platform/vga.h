@@ -35,7 +35,7 @@ public:
     // with it off, every plane enabled in the Map Mask receives the byte at off.
     void write(std::uint16_t off, std::uint8_t v) {
         if (chain4()) {
-            planes_[off & 3][off] = v;
+            if (seq_[2] & (1 << (off & 3))) planes_[off & 3][off] = v;
         } else {
             const std::uint8_t mask = seq_[2];
             for (int p = 0; p < 4; ++p)
@@ -46,15 +46,22 @@ public:
     // Direct access to one plane for a fast writer that has already selected it in the Map Mask.
     std::uint8_t* planeData(int p) { return planes_[p & 3].data(); }
 
+    // Text: the 80 x 25 screen. Graphics200: 256 colours with every row scanned twice (mode 13h
+    // as the BIOS sets it). Graphics400: 256 colours, one scan line per row (after gfx400).
     enum class Display { Text, Graphics200, Graphics400 };
     Display display() const;
+    bool chained() const { return chain4(); }
 
-    // The displayed picture as 320 x 400 colour indices, line 0 first. In the 200-line mode each
-    // line is shown twice; the text screen shows as colour 0 everywhere (the console carries text).
+    // The displayed picture as 320 x 400 colour indices, line 0 first, read from the planes the
+    // way the CRT controller scans them: chained (pixel n in plane n mod 4 at address n) or
+    // unchained (line L, column x in plane x mod 4 at L * 80 + x div 4), each row repeated as
+    // the Maximum Scan Line register says. The text screen shows as colour 0 everywhere (the
+    // console carries the text).
     void picture(std::uint8_t* out) const;
 
 private:
     bool chain4() const { return (seq_[4] & 0x08) != 0; }
+    int scanLinesPerRow() const { return (crtc_[0x09] & 0x1F) + 1; }
 
     Dac& dac_;
     std::uint8_t mode_ = 0x03;

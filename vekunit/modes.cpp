@@ -22,26 +22,41 @@ void Vekunit::gfx400() {
 void Vekunit::flip400b(Seg mistas, VideoSeg, std::uint16_t xh) {
     auto& vga = machine.vga;
     const std::uint8_t* src = mistas.data();
+    const auto first = static_cast<std::uint16_t>(xh * 80 + 160);  // display line 2 + xh
+    // The last byte written is first + 195 * 160 + 79; within the plane, no offset wraps.
+    const bool direct = !vga.chained() && first <= 65536 - (195 * 160 + 80);
     for (planehh = 0; planehh < 4; ++planehh) {
         vga.seqWrite(0x02, static_cast<std::uint8_t>(1 << planehh));
-        // Only the selected plane takes the writes: copy straight into it.
-        std::uint8_t* plane = vga.planeData(planehh);
-        std::uint16_t s = static_cast<std::uint16_t>(640 + planehh);
-        std::uint16_t d = static_cast<std::uint16_t>(xh * 80 + 160);
-        for (ylohh = 196; ylohh >= 1; --ylohh) {
-            for (int step = 0; step < 80; ++step) {
-                plane[d] = src[s];
-                d = static_cast<std::uint16_t>(d + 1);
-                s = static_cast<std::uint16_t>(s + 4);
+        if (direct) {
+            // Only the selected plane takes the writes: copy straight into it, one 80-byte run
+            // per display line, reading every fourth source byte.
+            const std::uint8_t* s = src + 640 + planehh;
+            std::uint8_t* d = vga.planeData(planehh) + first;
+            for (ylohh = 196; ylohh >= 1; --ylohh) {
+                for (int i = 0; i < 80; ++i) d[i] = s[4 * i];
+                s += 320;
+                d += 160;
             }
-            d = static_cast<std::uint16_t>(d + 80);
+        } else {
+            // Any other state of the card: every byte goes through the write path, offsets
+            // wrapping at 64 KB.
+            auto s = static_cast<std::uint16_t>(640 + planehh);
+            std::uint16_t d = first;
+            for (ylohh = 196; ylohh >= 1; --ylohh) {
+                for (int i = 0; i < 80; ++i) {
+                    vga.write(d, src[s]);
+                    d = static_cast<std::uint16_t>(d + 1);
+                    s = static_cast<std::uint16_t>(s + 4);
+                }
+                d = static_cast<std::uint16_t>(d + 80);
+            }
         }
     }
     planehh = 3;  // the Map Mask stays at plane 3
-    ylohh = 0;
 }
 
-void Vekunit::flip(Seg source, Seg destination) { std::memcpy(destination.data(), source.data(), 64000); }
+// The buffers are distinct in every use; memmove keeps a copy onto itself harmless anyway.
+void Vekunit::flip(Seg source, Seg destination) { std::memmove(destination.data(), source.data(), 64000); }
 
 void Vekunit::txt() { setm(0x03); }
 

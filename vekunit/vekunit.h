@@ -21,6 +21,10 @@ inline constexpr VideoSeg SegA000{};
 class Vekunit : public iems::Iems {
 public:
     explicit Vekunit(platform::Machine& m) : iems::Iems(m) {}
+    // The machine may outlive the unit: its interrupt 9 vector must not be left pointing here.
+    ~Vekunit() { resetkeyint(); }
+    Vekunit(const Vekunit&) = delete;
+    Vekunit& operator=(const Vekunit&) = delete;
 
     // --- Screen modes and page presentation
     void gfx400();

@@ -1,0 +1,72 @@
+// The per-frame work of the video layer: what a scene pays for each call.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "vekunit/vekunit.h"
+
+namespace {
+
+struct Bench {
+    Bench() : machine({256, &console, &console}), v(machine), buf(machine.memory.allocate()) {
+        std::mt19937 gen(33);
+        for (std::uint32_t o = 0; o < 65536; ++o) buf[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(gen());
+    }
+    std::ostringstream console;
+    platform::Machine machine;
+    vekunit::Vekunit v;
+    platform::Seg buf;
+};
+
+void BM_smooth2(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        b.v.smooth2(b.buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 63359);
+}
+BENCHMARK(BM_smooth2);
+
+void BM_motblur(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        b.v.motblur(b.buf, 3);
+        b.buf[0] = 200;  // keep something to subtract from
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_motblur);
+
+void BM_flip400b(benchmark::State& state) {
+    Bench b;
+    b.v.gfx400();
+    for (auto _ : state) {
+        b.v.flip400b(b.buf, vekunit::SegA000, 0);
+        b.v.flip400b(b.buf, vekunit::SegA000, 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * 62720);
+}
+BENCHMARK(BM_flip400b);
+
+// One full-range step toward a target that is never reached (it alternates), as a fade-in does.
+void BM_fadetopalette_full(benchmark::State& state) {
+    Bench b;
+    for (int i = 0; i < 256; ++i) b.v.setcolor(static_cast<std::uint8_t>(i), 0, 32, 63);
+    bool up = true;
+    for (auto _ : state) {
+        b.v.palr.fill(up ? 63 : 0);
+        b.v.palg.fill(up ? 0 : 63);
+        b.v.palb.fill(up ? 63 : 0);
+        b.v.fadetopalette(0, 255, 1);
+        up = !up;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_fadetopalette_full);
+
+}  // namespace
