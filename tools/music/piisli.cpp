@@ -348,6 +348,7 @@ void melody(Section& s, int ch, int instrument, const std::string& tokens, int s
     }
     row += step;
   }
+  if (row > s3m::kRows) throw std::logic_error("melody runs past the pattern: " + tokens);
 }
 
 // Copies the notes of one channel to another `delay` rows later and quieter: a tape echo.
@@ -511,7 +512,9 @@ class Composer {
     }
     {
       Section s({"Dm", "Am", "F", "E"});
-      accent(s, 0, 44);
+      // The breakdown starts on a crash; the riser takes the stab's channel from here.
+      crash(s, 0, 44);
+      s.drum(0, kKickCh, kKick, 56);
       pads(s, harmony_, 0, 64, 24);
       bass(s, Bass::kLong, 0, 24, 40);
       riser(s, 24, 24, 44);
@@ -587,7 +590,7 @@ class Composer {
       pads(s, harmony_, 0, 64, 12);
       bass(s, Bass::kLong, 0, 64, 22);
       melody(s, kEchoCh, kBell, "F5 . E5 . | C5 . . . | A4 . C5 . | B4 . . .", 4, 0, 24);
-      melody(s, kLeadCh, kBell, "- . . . | - . . . | - . . . | E4 . . .", 4, 2, 14);
+      melody(s, kLeadCh, kBell, "- . . . | - . . . | - . . . | E4 . .", 4, 2, 14);
       add(s);
     }
     {
