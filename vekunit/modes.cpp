@@ -24,32 +24,43 @@ void Vekunit::flip400b(Seg mistas, VideoSeg, std::uint16_t xh) {
     const std::uint8_t* src = mistas.data();
     const auto first = static_cast<std::uint16_t>(xh * 80 + 160);  // display line 2 + xh
     // The last byte written is first + 195 * 160 + 79; within the plane, no offset wraps.
-    const bool direct = !vga.chained() && first <= 65536 - (195 * 160 + 80);
+    if (!vga.chained() && first <= 65536 - (195 * 160 + 80)) {
+        // Each plane p receives source columns p, p + 4, ... of rows 2..197, one 80-byte run per
+        // display line, every other line. Done in one pass over the source: the four planes are
+        // written side by side, with the Map Mask ending at plane 3 as after four plane passes.
+        std::uint8_t* d0 = vga.planeData(0) + first;
+        std::uint8_t* d1 = vga.planeData(1) + first;
+        std::uint8_t* d2 = vga.planeData(2) + first;
+        std::uint8_t* d3 = vga.planeData(3) + first;
+        const std::uint8_t* s = src + 640;
+        for (int r = 0; r < 196; ++r) {
+            for (int i = 0; i < 80; ++i) {
+                d0[i] = s[4 * i];
+                d1[i] = s[4 * i + 1];
+                d2[i] = s[4 * i + 2];
+                d3[i] = s[4 * i + 3];
+            }
+            s += 320;
+            d0 += 160, d1 += 160, d2 += 160, d3 += 160;
+        }
+        vga.seqWrite(0x02, 0x08);
+        planehh = 3;
+        ylohh = 0;
+        return;
+    }
+    // Any other state of the card: plane by plane through the write path, offsets wrapping at
+    // 64 KB, as the four Map Mask passes do it.
     for (planehh = 0; planehh < 4; ++planehh) {
         vga.seqWrite(0x02, static_cast<std::uint8_t>(1 << planehh));
-        if (direct) {
-            // Only the selected plane takes the writes: copy straight into it, one 80-byte run
-            // per display line, reading every fourth source byte.
-            const std::uint8_t* s = src + 640 + planehh;
-            std::uint8_t* d = vga.planeData(planehh) + first;
-            for (ylohh = 196; ylohh >= 1; --ylohh) {
-                for (int i = 0; i < 80; ++i) d[i] = s[4 * i];
-                s += 320;
-                d += 160;
+        auto s = static_cast<std::uint16_t>(640 + planehh);
+        std::uint16_t d = first;
+        for (ylohh = 196; ylohh >= 1; --ylohh) {
+            for (int i = 0; i < 80; ++i) {
+                vga.write(d, src[s]);
+                d = static_cast<std::uint16_t>(d + 1);
+                s = static_cast<std::uint16_t>(s + 4);
             }
-        } else {
-            // Any other state of the card: every byte goes through the write path, offsets
-            // wrapping at 64 KB.
-            auto s = static_cast<std::uint16_t>(640 + planehh);
-            std::uint16_t d = first;
-            for (ylohh = 196; ylohh >= 1; --ylohh) {
-                for (int i = 0; i < 80; ++i) {
-                    vga.write(d, src[s]);
-                    d = static_cast<std::uint16_t>(d + 1);
-                    s = static_cast<std::uint16_t>(s + 4);
-                }
-                d = static_cast<std::uint16_t>(d + 80);
-            }
+            d = static_cast<std::uint16_t>(d + 80);
         }
     }
     planehh = 3;  // the Map Mask stays at plane 3
