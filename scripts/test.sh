@@ -1,0 +1,11 @@
+#!/bin/sh
+# The project's test command: installs the Debian packages that are missing, builds everything in
+# build/ with warnings as errors and runs the whole suite. Needs no display and no audio device.
+set -eu
+cd "$(dirname "$0")/.."
+
+sh scripts/setup-debian.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO33_WERROR=ON
+cmake --build build -j 2
+# One test at a time: several test programs share fixture files in the temporary directory.
+ctest --test-dir build --output-on-failure
