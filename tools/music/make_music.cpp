@@ -20,7 +20,11 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + temp);
+    if (!out.flush()) {
+      out.close();
+      std::filesystem::remove(temp);
+      throw std::runtime_error("cannot write " + temp);
+    }
   }
   std::filesystem::rename(temp, path);
 }

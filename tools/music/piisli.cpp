@@ -502,7 +502,9 @@ class Composer {
       pads(s, harmony_);
       arp(s, 0, 64, 2, 16);
       melody(s, kLeadCh, kLead, kThemeA2, 2, 0, 34);
-      // The stage change comes one row after the downbeat: a pushed stab.
+      // The stage change comes one row after the downbeat: the bar starts without its kick
+      // and lands, pushed, on the stab.
+      s.clear(0, kKickCh);
       accent(s, 1);
       accent(s, 24);
       fill(s, Fill::kSnareRoll, 48, 56);
