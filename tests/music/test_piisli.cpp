@@ -21,24 +21,30 @@ class Piisli : public ::testing::Test {
   static void SetUpTestSuite() {
     module_ = new s3m::Module(piisli::compose());
     file_ = new std::vector<std::uint8_t>(s3m::write(*module_));
-    rendering_ = new music::Rendering(music::render(*file_));
   }
   static void TearDownTestSuite() {
     delete rendering_;
+    rendering_ = nullptr;
     delete file_;
     delete module_;
   }
 
+  // Rendered on first use: under ctest every test runs in its own process.
+  static const music::Rendering& rendering() {
+    if (rendering_ == nullptr) rendering_ = new music::Rendering(music::render(*file_));
+    return *rendering_;
+  }
+
   // Frames of rows [first, last) of an order position, from the rendering's position marks.
   static std::pair<std::size_t, std::size_t> frames_of(int position, int first = 0, int last = 64) {
-    const music::Rendering& r = *rendering_;
+    const music::Rendering& r = rendering();
     const std::size_t start = r.position_start.at(static_cast<std::size_t>(position));
     const auto row = static_cast<std::size_t>(kRowSeconds * r.rate);
     return {start + row * static_cast<std::size_t>(first), start + row * static_cast<std::size_t>(last)};
   }
   static double level(int position, int first = 0, int last = 64) {
     const auto [a, b] = frames_of(position, first, last);
-    return music::rms_db(rendering_->stereo, a, b);
+    return music::rms_db(rendering().stereo, a, b);
   }
 
   static s3m::Module* module_;
@@ -130,7 +136,7 @@ TEST_F(Piisli, EveryPictureChangeFallsOnAnAccent) {
 }
 
 TEST_F(Piisli, RenderedPositionsStartOnTheBeat) {
-  const music::Rendering& r = *rendering_;
+  const music::Rendering& r = rendering();
   ASSERT_EQ(r.position.size(), module_->orders.size());
   for (std::size_t i = 0; i < r.position.size(); ++i) {
     EXPECT_EQ(r.position[i], static_cast<int>(i));
@@ -140,8 +146,9 @@ TEST_F(Piisli, RenderedPositionsStartOnTheBeat) {
 }
 
 TEST_F(Piisli, NeverClipsAndIsAsLoudAsReleasedMusic) {
-  EXPECT_LT(music::peak(rendering_->stereo), 1.0);
-  const double lufs = music::integrated_loudness(rendering_->stereo, rendering_->rate);
+  const music::Rendering& r = rendering();
+  EXPECT_LT(music::peak(r.stereo), 1.0);
+  const double lufs = music::integrated_loudness(r.stereo, r.rate);
   EXPECT_GE(lufs, -16.0);
   EXPECT_LE(lufs, -10.0);
 }
