@@ -22,7 +22,8 @@ constexpr std::uint8_t kStamp = 100;
 // a blank map, bank 9 (the stamp source) one solid colour.
 void kurttuLeft(SceneFixture& fx) {
     auto& s = fx.show;
-    for (std::uint32_t o = 0; o < 64000; ++o) s.vs3[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(240 + o % 5);
+    for (std::uint32_t o = 0; o < 64000; ++o)
+        s.vs3[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(240 + o % 5);
     s.vs3[0] = 77;
     s.emspage(8);
     std::fill_n(s.emmpage.data(), 65536, std::uint8_t{0});
@@ -45,7 +46,8 @@ int stampShown(const platform::Machine& m) {
     } probes[3] = {{190, 5}, {15, 30}, {250, 80}};
     int shown = 0;
     for (int n = 0; n < 3; ++n)
-        if (pic[static_cast<std::size_t>(320 * (2 * probes[n].y - 1) + probes[n].x)] == kStamp) shown = shown * 10 + n + 1;
+        if (pic[static_cast<std::size_t>(320 * (2 * probes[n].y - 1) + probes[n].x)] == kStamp)
+            shown = shown * 10 + n + 1;
     return shown;
 }
 

@@ -23,9 +23,11 @@ void trangiLeft(SceneFixture& fx) {
         s.setcolor(static_cast<std::uint8_t>(n), v, v, v);
     }
     s.emspage(6);
-    for (std::uint32_t o = 0; o < 64000; ++o) s.emmpage[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o / 320 + 1);
+    for (std::uint32_t o = 0; o < 64000; ++o)
+        s.emmpage[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o / 320 + 1);
     s.emspage(12);
-    for (std::uint32_t o = 0; o < 64000; ++o) s.emmpage[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(240 + o % 5);
+    for (std::uint32_t o = 0; o < 64000; ++o)
+        s.emmpage[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(240 + o % 5);
     s.emspage(5);
     s.xx = kXxFromTrangi;
 }

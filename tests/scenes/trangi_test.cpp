@@ -21,7 +21,8 @@ void killiLeft(SceneFixture& fx) {
     s.flip(s.emmpage, s.vs2);
     s.clear(s.vs, 50);
     s.RandSeed = 13295;
-    for (std::uint32_t k = 0; k < 65536; ++k) s.vs4[static_cast<std::uint16_t>(k)] = static_cast<std::uint8_t>(s.Random(7) + 224);
+    for (std::uint32_t k = 0; k < 65536; ++k)
+        s.vs4[static_cast<std::uint16_t>(k)] = static_cast<std::uint8_t>(s.Random(7) + 224);
     s.loadpalettez(22, 1, 1);
 }
 
