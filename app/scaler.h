@@ -1,0 +1,64 @@
+#pragma once
+// How the 320 x 400 picture is shown on a modern screen: as the 4:3 image a VGA monitor made of
+// it, centred in the output with black bars on the long sides. The picture is first enlarged by
+// whole factors (pixel edges stay sharp) to at least the size of the 4:3 area, then filtered
+// down to it (no uneven rows or columns). The window, the recorder and screenshots share this.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace app {
+
+// The 4:3 area inside an output of width x height.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+Rect displayRect(int width, int height);
+
+// An 8-bit channel from a 6-bit DAC component: the top bits repeated into the low ones, so 0
+// stays 0 and 63 becomes 255.
+constexpr std::uint8_t dacTo8(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
+
+class Scaler {
+public:
+    static constexpr int kSourceWidth = 320;
+    static constexpr int kSourceHeight = 400;
+
+    Scaler(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rect area() const { return area_; }
+    int prescaleX() const { return prescaleX_; }
+    int prescaleY() const { return prescaleY_; }
+
+    // `indices`: 320 x 400 colour indices, line 0 first; `dac`: the 768 stored components.
+    // Writes width x height pixels of red, green, blue bytes to `rgb`, line 0 first.
+    void scale(const std::uint8_t* indices, const std::array<std::uint8_t, 768>& dac, std::uint8_t* rgb);
+
+private:
+    // One output column (or line) reads source pixels `first` and `second` and weighs the
+    // second by `weight` / 256.
+    struct Tap {
+        int first = 0;
+        int second = 0;
+        std::uint32_t weight = 0;
+    };
+    static std::vector<Tap> taps(int sourceSize, int prescale, int outputSize);
+    void filterLine(const std::uint8_t* indices, int line, std::uint16_t* out) const;
+
+    int width_, height_;
+    Rect area_;
+    int prescaleX_ = 1, prescaleY_ = 1;
+    std::vector<Tap> columns_, lines_;
+    std::array<std::uint8_t, 768> rgbOf_{};
+    // Two source lines filtered horizontally (each channel times 256), reused while the output
+    // lines step through them.
+    std::array<std::vector<std::uint16_t>, 2> filtered_;
+    std::array<int, 2> filteredLine_{-1, -1};
+};
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+// Timing the show: how many refreshes (frames) each scene renders and how fast, and how the
+// whole show's render time compares with the time it takes when played.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/midas.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace app {
+
+class Timedemo {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // Counts the refreshes of `machine` from now on. `clock` is for tests.
+    Timedemo(platform::Machine& machine, int fps, Clock clock = std::chrono::steady_clock::now);
+    ~Timedemo();
+    Timedemo(const Timedemo&) = delete;
+    Timedemo& operator=(const Timedemo&) = delete;
+
+    // Wraps the music backend so the timing of the show starts when the music does; what comes
+    // before (loading, preparing pictures) is the start-up.
+    std::unique_ptr<platform::MusicBackend> timed(std::unique_ptr<platform::MusicBackend> music);
+
+    struct Scene {
+        std::string name;
+        std::uint64_t frames = 0;
+        double seconds = 0;
+    };
+    const std::vector<Scene>& scenes() const { return scenes_; }
+
+    // The table: one line per scene (name, frames, frames per second), the total, and the
+    // render time against the playing time (frames / fps).
+    void print(std::ostream& out) const;
+
+private:
+    void refresh(const std::string& scene);
+
+    platform::Machine& machine_;
+    int fps_;
+    Clock clock_;
+    std::chrono::steady_clock::time_point created_, started_, last_;
+    bool playing_ = false;
+    std::vector<Scene> scenes_;
+};
+
+}  // namespace app

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/png_writer.h"
+#include "app/record.h"
+#include "app/recorder.h"
+#include "app/timedemo.h"
+#include "demo33/show.h"
+#include "platform/machine.h"
+#include "platform/scripted_music.h"
+#include "scene_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedMusic;
+
+constexpr int kFps = 35;
+constexpr app::Size kSize{64, 48};
+
+// The audio every test recording carries: a saw in the left channel, its negative in the right.
+std::int16_t toneSample(std::uint64_t frame, int channel) {
+    const auto v = static_cast<std::int16_t>(static_cast<int>((frame * 97) % 4001) - 2000);
+    return channel == 0 ? v : static_cast<std::int16_t>(-v);
+}
+
+// Scripted positions with audio: refresh k renders floor((k+1)*44100/fps) - floor(k*44100/fps)
+// frames of the tone, as the deterministic clock does. When the script runs out the show is
+// asked to leave, so it ends by its abort path at the next refresh.
+class ToneMusic : public platform::MusicBackend {
+public:
+    using Sink = std::function<void(const std::int16_t*, std::size_t)>;
+    ToneMusic(platform::Machine& m, std::vector<ScriptedMusic::Step> steps, Sink sink)
+        : machine_(m), steps_(std::move(steps)), sink_(std::move(sink)) {}
+
+    void play() override { k_ = 0; }
+    void position(platform::mpInformation& info) override {
+        const std::uint64_t from = k_ * 44100 / kFps, to = (k_ + 1) * 44100 / kFps;
+        std::vector<std::int16_t> buf;
+        for (std::uint64_t f = from; f < to; ++f) buf.push_back(toneSample(f, 0)), buf.push_back(toneSample(f, 1));
+        if (sink_) sink_(buf.data(), to - from);
+        const auto& step = steps_[std::min<std::size_t>(k_, steps_.size() - 1)];
+        if (k_ + 1 >= steps_.size()) machine_.quitRequested = true;
+        info.pos = step.pos;
+        info.row = step.row;
+        ++k_;
+    }
+    void stop() override {}
+
+private:
+    platform::Machine& machine_;
+    std::vector<ScriptedMusic::Step> steps_;
+    Sink sink_;
+    std::uint64_t k_ = 0;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = fs::temp_directory_path() / ("demo33_record_" + std::to_string(::getpid()) + "_" + std::to_string(n_++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    static inline int n_ = 0;
+    fs::path path_;
+};
+
+// The show on the fixture archive, traced, for its first two scenes: positions 0..7 one refresh
+// a row, then position 8, where the show is asked to leave.
+struct ScriptedShow {
+    std::ostringstream console, errors;
+    platform::Machine machine{platform::MachineConfig{256, &console, &errors}};
+    platform::TraceWriter trace;
+    fs::path tracePath;
+
+    explicit ScriptedShow(const fs::path& dir) : tracePath(dir / "trace.txt") {
+        machine.files.setOverride("data.dat", scenetest::fixtureArchive());
+        EXPECT_TRUE(trace.open(tracePath.string()));
+        machine.startTrace(trace, kFps, "scripted");
+    }
+
+    int run(ToneMusic::Sink sink) {
+        auto steps = ScriptedMusic::rows(0, 7);
+        steps.push_back({8, 0});
+        machine.midas.loader = [this, steps, sink](const fs::path&, bool) {
+            return std::make_unique<ToneMusic>(machine, steps, sink);
+        };
+        demo33::Show show(machine);
+        const int code = show.run({"nosound"});
+        trace.close();
+        return code;
+    }
+
+    std::uint64_t tracedRefreshes() const {
+        std::ifstream in(tracePath);
+        std::uint64_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') ++n;
+        return n;
+    }
+};
+
+std::vector<std::int16_t> toneFrames(std::uint64_t frames) {
+    std::vector<std::int16_t> out;
+    for (std::uint64_t f = 0; f < frames; ++f) out.push_back(toneSample(f, 0)), out.push_back(toneSample(f, 1));
+    return out;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The output of a shell command (binary safe).
+std::string capture(const std::string& command) {
+    std::string out;
+    if (std::FILE* f = ::popen(command.c_str(), "r")) {
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        ::pclose(f);
+    }
+    return out;
+}
+
+bool haveFfmpeg() { return !app::findProgram("ffmpeg").empty() && !app::findProgram("ffprobe").empty(); }
+
+// Forwards everything to two sinks, so one run of the show fills both.
+class TeeSink : public app::FrameSink {
+public:
+    TeeSink(app::FrameSink& a, app::FrameSink& b) : a_(a), b_(b) {}
+    void video(const std::uint8_t* rgb) override { a_.video(rgb), b_.video(rgb); }
+    void audio(const std::int16_t* s, std::size_t n) override { a_.audio(s, n), b_.audio(s, n); }
+    void finish() override { a_.finish(), b_.finish(); }
+    void discard() override { a_.discard(), b_.discard(); }
+    fs::path destination() const override { return a_.destination(); }
+
+private:
+    app::FrameSink &a_, &b_;
+};
+
+void expectFrameFolder(const fs::path& folder, std::uint64_t frames) {
+    std::uint64_t pngs = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_NE(name[0], '.') << "staging left behind: " << name;
+        if (e.path().extension() == ".png") ++pngs;
+    }
+    EXPECT_EQ(pngs, frames);
+    EXPECT_TRUE(fs::exists(folder / app::PngFolderSink::frameName(frames - 1)));
+
+    // music.wav: exactly the samples of `frames` refreshes, in order.
+    const std::uint64_t audioFrames = frames * 44100 / kFps;
+    const std::string wav = readFile(folder / "music.wav");
+    ASSERT_EQ(wav.size(), 44 + audioFrames * 4);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    const auto want = toneFrames(audioFrames);
+    EXPECT_EQ(std::memcmp(wav.data() + 44, want.data(), want.size() * 2), 0);
+}
+
+TEST(Record, FirstTwoScenesToAFolderOfFramesWithMusic) {
+    TempDir dir;
+    ScriptedShow show(dir.path());
+    const fs::path out = dir.path() / "frames";
+    std::uint64_t frames = 0;
+    {
+        app::PngFolderSink sink(out, kSize);
+        app::Recorder recorder(show.machine, sink, kSize, nullptr);
+        ASSERT_EQ(show.run([&](const std::int16_t* s, std::size_t n) { recorder.audio(s, n); }), 0)
+            << show.errors.str();
+        sink.finish();
+        frames = recorder.frames();
+    }
+    EXPECT_EQ(frames, show.tracedRefreshes());
+    EXPECT_EQ(frames, 8u * 64 + 1);
+    expectFrameFolder(out, frames);
+
+    app::RgbImage first;
+    std::string error;
+    ASSERT_TRUE(app::readPng(out / "000000.png", first, error)) << error;
+    EXPECT_EQ(first.width, kSize.width);
+    EXPECT_EQ(first.height, kSize.height);
+}
+
+TEST(Record, FolderSinkRefusesForeignFilesAndCleansUpWhenDiscarded) {
+    TempDir dir;
+    std::ofstream(dir.path() / "notes.txt") << "mine";
+    EXPECT_THROW(app::PngFolderSink(dir.path(), kSize), app::RecordError);
+    EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
+
+    const fs::path out = dir.path() / "new";
+    {
+        app::PngFolderSink sink(out, kSize);
+        std::vector<std::uint8_t> frame(kSize.width * kSize.height * 3, 9);
+        sink.video(frame.data());
+        sink.discard();
+    }
+    EXPECT_FALSE(fs::exists(out)) << "a discarded recording leaves nothing";
+}
+
+TEST(Record, OutputKindAndSettings) {
+    TempDir dir;
+    using app::RecordFormat;
+    struct Case {
+        std::string out;
+        RecordFormat want;
+    } cases[] = {{"show.mp4", RecordFormat::Mp4}, {"SHOW.MKV", RecordFormat::Mkv}, {"frames/", RecordFormat::Frames},
+                 {"frames", RecordFormat::Frames}, {dir.path().string() + ".d", RecordFormat::Frames},
+                 {dir.path().string(), RecordFormat::Frames}};
+    for (const auto& c : cases) EXPECT_EQ(app::recordFormat(c.out), c.want) << c.out;
+    EXPECT_THROW(app::recordFormat("show.avi"), app::RecordError);
+
+    EXPECT_NO_THROW(app::checkRecordSettings(RecordFormat::Mp4, 25, {1280, 960}));
+    EXPECT_NO_THROW(app::checkRecordSettings(RecordFormat::Mkv, 120, {641, 481}));
+    EXPECT_THROW(app::checkRecordSettings(RecordFormat::Mp4, 24, {1280, 960}), app::RecordError);
+    EXPECT_THROW(app::checkRecordSettings(RecordFormat::Mp4, 121, {1280, 960}), app::RecordError);
+    EXPECT_THROW(app::checkRecordSettings(RecordFormat::Mp4, 35, {641, 480}), app::RecordError);
+    EXPECT_THROW(app::checkRecordSettings(RecordFormat::Frames, 35, {0, 480}), app::RecordError);
+}
+
+TEST(Record, MissingFfmpegNamesTheFolderAlternative) {
+    TempDir dir;
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", dir.path().c_str(), 1);
+    std::string message;
+    try {
+        app::FfmpegSink sink(dir.path() / "show.mp4", app::RecordFormat::Mp4, kFps, kSize);
+    } catch (const app::RecordError& e) {
+        message = e.what();
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_NE(message.find("ffmpeg is not installed"), std::string::npos) << message;
+    EXPECT_NE(message.find("--record " + (dir.path() / "show").string() + "/"), std::string::npos) << message;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(Record, BadArchiveStopsBeforeAnythingIsWritten) {
+    TempDir dir;
+    app::Options o;
+    o.dataFile = (dir.path() / "missing.dat").string();
+    o.recordOut = (dir.path() / "show.mkv").string();
+    testing::internal::CaptureStderr();
+    const int code = app::runRecord(o);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2) << said;
+    EXPECT_NE(said.find("missing.dat"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(RecordVideo, FirstTwoScenesToMkvMatchTheFramesAndTheMusic) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg/ffprobe not on PATH (install the ffmpeg package to run this test)";
+    TempDir dir;
+    ScriptedShow show(dir.path());
+    const fs::path folder = dir.path() / "frames", video = dir.path() / "show.mkv";
+    std::uint64_t frames = 0;
+    {
+        app::PngFolderSink pngs(folder, kSize);
+        app::FfmpegSink mkv(video, app::RecordFormat::Mkv, kFps, kSize);
+        TeeSink both(pngs, mkv);
+        app::Recorder recorder(show.machine, both, kSize, nullptr);
+        ASSERT_EQ(show.run([&](const std::int16_t* s, std::size_t n) { recorder.audio(s, n); }), 0)
+            << show.errors.str();
+        both.finish();
+        frames = recorder.frames();
+    }
+    ASSERT_EQ(frames, show.tracedRefreshes());
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "temporary file left: " << e.path();
+
+    const std::string streams =
+        capture("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + video.string() + "'");
+    EXPECT_EQ(streams, "ffv1\nflac\n");
+
+    // Lossless both ways: every decoded frame is the PNG frame of the same refresh.
+    const std::string decoded =
+        capture("ffmpeg -v error -i '" + video.string() + "' -map 0:v -f rawvideo -pix_fmt rgb24 -");
+    const std::size_t frameBytes = static_cast<std::size_t>(kSize.width) * kSize.height * 3;
+    ASSERT_EQ(decoded.size(), frames * frameBytes);
+    for (std::uint64_t k = 0; k < frames; k += 37) {
+        app::RgbImage png;
+        std::string error;
+        ASSERT_TRUE(app::readPng(folder / app::PngFolderSink::frameName(k), png, error)) << error;
+        ASSERT_EQ(std::memcmp(decoded.data() + k * frameBytes, png.rgb.data(), frameBytes), 0) << "frame " << k;
+    }
+
+    // The music track is the tone, sample for sample, and ends within a frame of the picture.
+    const std::string audio = capture("ffmpeg -v error -i '" + video.string() + "' -map 0:a -f s16le -");
+    const std::uint64_t audioFrames = audio.size() / 4;
+    EXPECT_EQ(audioFrames, frames * 44100 / kFps);
+    EXPECT_LE(std::abs(static_cast<double>(frames) / kFps - static_cast<double>(audioFrames) / 44100), 1.0 / kFps);
+    const auto want = toneFrames(audioFrames);
+    EXPECT_EQ(std::memcmp(audio.data(), want.data(), want.size() * 2), 0) << "audio differs or is silent";
+    expectFrameFolder(folder, frames);
+}
+
+TEST(RecordVideo, Mp4CarriesH264AndAacOfTheRightLength) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg/ffprobe not on PATH (install the ffmpeg package to run this test)";
+    TempDir dir;
+    const fs::path video = dir.path() / "clip.mp4";
+    constexpr int kFrames = 70;  // two seconds
+    {
+        app::FfmpegSink sink(video, app::RecordFormat::Mp4, kFps, kSize);
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(kSize.width) * kSize.height * 3);
+        for (int k = 0; k < kFrames; ++k) {
+            std::fill(frame.begin(), frame.end(), static_cast<std::uint8_t>(k * 3));
+            sink.video(frame.data());
+            const std::uint64_t from = k * 44100ull / kFps, to = (k + 1) * 44100ull / kFps;
+            const auto all = toneFrames(to);
+            sink.audio(all.data() + 2 * from, to - from);
+        }
+        sink.finish();
+    }
+    EXPECT_EQ(capture("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + video.string() + "'"),
+              "h264\naac\n");
+    const double duration =
+        std::atof(capture("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video.string() + "'").c_str());
+    EXPECT_NEAR(duration, 2.0, 1.0 / kFps + 0.03);  // AAC pads to whole packets of 1024 samples
+}
+
+TEST(RecordVideo, DiscardedVideoLeavesNothing) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not on PATH (install the ffmpeg package to run this test)";
+    TempDir dir;
+    {
+        app::FfmpegSink sink(dir.path() / "cut.mkv", app::RecordFormat::Mkv, kFps, kSize);
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(kSize.width) * kSize.height * 3, 1);
+        for (int k = 0; k < 5; ++k) sink.video(frame.data());
+    }  // destroyed without finish(): a failed recording
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(Timedemo, PrintsFramesAndSpeedPerSceneAndAgainstRealTime) {
+    TempDir dir;
+    ScriptedShow show(dir.path());
+    // Each reading of the clock is one millisecond after the last.
+    auto t = std::chrono::steady_clock::time_point{};
+    app::Timedemo timedemo(show.machine, kFps, [&t] { return t += std::chrono::milliseconds(1); });
+    auto steps = ScriptedMusic::rows(0, 7);
+    steps.push_back({8, 0});
+    show.machine.midas.loader = [&](const fs::path&, bool) {
+        return timedemo.timed(std::make_unique<ToneMusic>(show.machine, steps, nullptr));
+    };
+    demo33::Show s(show.machine);
+    ASSERT_EQ(s.run({"nosound"}), 0) << show.errors.str();
+
+    std::ostringstream out;
+    timedemo.print(out);
+    const std::string text = out.str();
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(scene\s+frames\s+fps)"))) << text;
+    std::uint64_t total = 0;
+    for (const std::string scene : {"alku", "vertoki"}) {
+        std::getline(lines, line);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, std::regex(scene + R"(\s+(\d+)\s+1000\.0)"))) << text;
+        total += std::stoull(m[1]);
+    }
+    EXPECT_EQ(total, 8u * 64 + 1);
+    std::getline(lines, line);
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(show\s+513\s+1000\.0)"))) << text;
+    std::getline(lines, line);
+    EXPECT_TRUE(std::regex_match(
+        line, std::regex(R"(start-up \d+\.\d\d s; 14\.66 s of show at 35 fps rendered in 0\.51 s: )"
+                         R"(0\.035 x real time \(28\.6 x faster\))")))
+        << text;
+}
+
+TEST(Progress, LineShowsSceneOrderPositionFramesSpeedAndTimeLeft) {
+    const std::string line = app::ProgressBar::line("killi", 14, 0, 1000, std::chrono::seconds(10));
+    EXPECT_EQ(line, "[##########..........] killi     pos 14/28  frame   1000    100 fps  0:10 left");
+}
+
+}  // namespace
