@@ -415,7 +415,7 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size)
         "-f", "s16le", "-ar", std::to_string(kRecordSampleRate), "-ac", "2", "-i", "pipe:4",
         "-map", "0:v", "-map", "1:a"};
     if (format == RecordFormat::Mp4) {
-        for (const char* a : {"-c:v", "libx264", "-preset", "medium", "-crf", "16", "-pix_fmt", "yuv420p", "-c:a",
+        for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p", "-c:a",
                               "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"})
             args.emplace_back(a);
     } else {
@@ -450,7 +450,14 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size)
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int spawned = ::posix_spawn(&p.pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    // ffmpeg gets a process group of its own: Ctrl+C in the terminal is for the show, which then
+    // stops the recording itself, and must not end ffmpeg behind its back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int spawned = ::posix_spawn(&p.pid, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     for (int fd : childEnds) ::close(fd);
     if (spawned != 0) {
