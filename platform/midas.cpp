@@ -28,7 +28,7 @@ mpModule* Midas::midasLoadModule(const char* fileName, ModulePlayerKind, void*) 
     auto path = machine_.files.resolve(fileName);
     try {
         backend_ = loader(path, midasSDNumber == kNoSoundDevice);
-    } catch (const MusicError& e) {
+    } catch (const std::exception& e) {  // MusicError, or the module library giving up
         fail(e.what());
     }
     module_ = std::make_unique<mpModule>(mpModule{path});

@@ -10,12 +10,9 @@ const std::string kClosing = platform::cp437ToUtf8(demo33::kClosingLine) + "\n";
 
 // The whole show on scripted music (every row of positions 0..28, one refresh each), with
 // `atRefresh` called from every refresh; returns the exit code.
-int runScripted(SceneFixture& fx, std::function<void(platform::Machine&, const platform::mpInformation&)> atRefresh,
-                platform::ScriptedMusic** music) {
-    fx.machine.midas.loader = [music](const std::filesystem::path&, bool) {
-        auto m = std::make_unique<platform::ScriptedMusic>(platform::ScriptedMusic::rows(0, 28));
-        *music = m.get();
-        return m;
+int runScripted(SceneFixture& fx, std::function<void(platform::Machine&, const platform::mpInformation&)> atRefresh) {
+    fx.machine.midas.loader = [](const std::filesystem::path&, bool) {
+        return std::make_unique<platform::ScriptedMusic>(platform::ScriptedMusic::rows(0, 28));
     };
     fx.machine.onRefresh = std::move(atRefresh);
     return fx.show.run({"nosound"});
@@ -35,7 +32,6 @@ void expectCleanEnding(SceneFixture& fx) {
 
 TEST(AbortPath, EscHeldInASceneEndsTheShowWithinOneFrame) {
     SceneFixture fx;
-    platform::ScriptedMusic* music = nullptr;
     std::size_t pressedAt = 0;
     std::string sceneAtPress;
     const int code = runScripted(
@@ -43,42 +39,38 @@ TEST(AbortPath, EscHeldInASceneEndsTheShowWithinOneFrame) {
         [&](platform::Machine& m, const platform::mpInformation& info) {
             if (pressedAt == 0 && info.pos == 11 && info.row == 20) {  // inside trangi
                 m.keys.pushKey(1, true);                               // Esc down, and held
-                pressedAt = music->consumed();
+                pressedAt = m.refreshCount;
                 sceneAtPress = m.scene;
             }
-        },
-        &music);
+        });
     EXPECT_EQ(code, 0) << fx.errors.str();
     expectCleanEnding(fx);
     EXPECT_EQ(sceneAtPress, "trangi");
     EXPECT_EQ(fx.machine.scene, "trangi");
     // The key arrives with this refresh; the scene's next Esc test, one frame later at most, sees it.
-    EXPECT_LE(music->consumed(), pressedAt + 1);
+    EXPECT_LE(fx.machine.refreshCount, pressedAt + 2);
 }
 
 TEST(AbortPath, QuitDuringTheFirstScenesWaitIsTakenAtTheNextRefresh) {
     SceneFixture fx;
-    platform::ScriptedMusic* music = nullptr;
     std::size_t askedAt = 0;
     const int code = runScripted(
         fx,
         [&](platform::Machine& m, const platform::mpInformation& info) {
             if (askedAt == 0 && info.pos == 4 && info.row == 40) {  // alku waits for position 5 here
                 m.quitRequested = true;
-                askedAt = music->consumed();
+                askedAt = m.refreshCount;
             }
-        },
-        &music);
+        });
     EXPECT_EQ(code, 0) << fx.errors.str();
     expectCleanEnding(fx);
     EXPECT_EQ(fx.machine.scene, "alku");
-    EXPECT_EQ(music->consumed(), askedAt);  // left from inside that very refresh
+    EXPECT_EQ(fx.machine.refreshCount, askedAt + 1);  // left from inside that very refresh
 }
 
 TEST(AbortPath, NormalEndingLeavesTheSameState) {
     SceneFixture fx;
-    platform::ScriptedMusic* music = nullptr;
-    EXPECT_EQ(runScripted(fx, nullptr, &music), 0) << fx.errors.str();
+    EXPECT_EQ(runScripted(fx, nullptr), 0) << fx.errors.str();
     expectCleanEnding(fx);
     EXPECT_EQ(fx.machine.scene, "sorkki");
 }
