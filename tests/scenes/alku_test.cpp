@@ -189,7 +189,8 @@ TEST(Alku, EscIsSeenInTheFrameLoopOnly) {
             } catch (const platform::ExitRequest& exit) {
                 EXPECT_EQ(exit.code, 0);
             }
-            EXPECT_EQ(fx.refreshes(), 1u) << "Esc down at the first refresh ends the next frame";
+            // The abort path has freed the scripted player; the machine keeps the count.
+            EXPECT_EQ(fx.machine.refreshCount, 1u) << "Esc down at the first refresh ends the next frame";
             EXPECT_NE(fx.console.str().find("a-pi-na ja ko-ril-la"), std::string::npos);
         } else {
             fx.show.alku();

@@ -258,7 +258,8 @@ TEST(Killi, EscHeldEndsTheShow) {
     } catch (const platform::ExitRequest& exit) {
         EXPECT_EQ(exit.code, 0);
     }
-    EXPECT_EQ(fx.refreshes(), 1u) << "seen at the top of the second frame";
+    // The abort path has freed the scripted player; the machine keeps the count.
+    EXPECT_EQ(fx.machine.refreshCount, 1u) << "seen at the top of the second frame";
     EXPECT_NE(fx.console.str().find("a-pi-na ja ko-ril-la"), std::string::npos);
 }
 

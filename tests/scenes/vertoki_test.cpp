@@ -320,7 +320,8 @@ TEST(Vertoki, EscEndsTheShowInTheFrameLoopAndInTheClosingFade) {
         } catch (const platform::ExitRequest& exit) {
             EXPECT_EQ(exit.code, 0);
         }
-        EXPECT_EQ(fx.refreshes(), c.refreshes);
+        // The abort path has freed the scripted player; the machine keeps the count.
+        EXPECT_EQ(fx.machine.refreshCount, c.refreshes);
         EXPECT_NE(fx.console.str().find("a-pi-na ja ko-ril-la"), std::string::npos);
     }
 }
