@@ -70,17 +70,20 @@ void SdlAudioOutput::stop() {
     SDL_UnlockAudioDevice(device_);
 }
 
+std::uint64_t estimateHeard(std::uint64_t pulled, std::uint32_t bufferFrames, std::uint64_t sinceLastPull,
+                            std::uint64_t previous) {
+    const std::uint64_t inFlight = 2ull * bufferFrames;
+    const std::uint64_t base = pulled > inFlight ? pulled - inFlight : 0;
+    const std::uint64_t ceiling = pulled > bufferFrames ? pulled - bufferFrames : 0;
+    return std::max(previous, std::min(base + sinceLastPull, ceiling));
+}
+
 std::uint64_t SdlAudioOutput::heardFrames() {
-    // When the device pulls a buffer, the one before it starts playing: what has been heard is
-    // then everything but those two buffers, and it grows with the clock until the next pull.
     std::lock_guard<std::mutex> lock(mutex_);
     const auto since = std::chrono::steady_clock::now() - lastPull_;
     const auto grown = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(since).count() * platform::kSampleRate / 1000000);
-    const std::uint64_t inFlight = 2ull * bufferFrames_;
-    const std::uint64_t base = pulled_ > inFlight ? pulled_ - inFlight : 0;
-    const std::uint64_t ceiling = pulled_ > bufferFrames_ ? pulled_ - bufferFrames_ : 0;
-    heard_ = std::max(heard_, std::min(base + grown, ceiling));
+    heard_ = estimateHeard(pulled_, bufferFrames_, grown, heard_);
     return heard_;
 }
 

@@ -11,6 +11,13 @@
 
 namespace app {
 
+// What the listener has heard, for a device with two buffers of `bufferFrames` in flight: when
+// the device pulls a buffer, the one before it starts playing, so everything but those two has
+// been heard; from then on it grows with the clock (`sinceLastPull` frames) up to the start of
+// the buffer just pulled. Never less than `previous`, so the music never steps back.
+std::uint64_t estimateHeard(std::uint64_t pulled, std::uint32_t bufferFrames, std::uint64_t sinceLastPull,
+                            std::uint64_t previous);
+
 class SdlAudioOutput : public platform::AudioOutput {
 public:
     // Opens the default device; nullptr with `error` set when there is none.

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "app/sdl_audio.h"
+#include "app/sdl_window.h"
+#include "platform/machine.h"
+
+namespace {
+
+TEST(AudioClock, HeardFramesAllowForTwoBuffersAndGrowWithTheClock) {
+    const struct {
+        std::uint64_t pulled, since, previous, heard;
+    } cases[] = {
+        {0, 0, 0, 0},            // nothing yet
+        {1024, 500, 0, 0},       // the first buffer is still on its way
+        {3072, 0, 0, 1024},      // third pull: the first buffer has been heard
+        {3072, 600, 0, 1624},    // and the second is playing
+        {3072, 5000, 0, 2048},   // but never past the buffer just pulled
+        {3072, 0, 1900, 1900},   // nor back from an earlier answer
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::estimateHeard(c.pulled, 1024, c.since, c.previous), c.heard)
+            << c.pulled << " " << c.since << " " << c.previous;
+}
+
+// The window on SDL's dummy video driver: no display needed.
+TEST(Window, KeysAndClosingReachTheMachine) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    app::Options options;
+    options.window = app::Size{400, 300};
+    auto window = app::SdlWindow::open(options, error);
+    if (!window) GTEST_SKIP() << "no dummy video: " << error;
+
+    platform::Machine machine;
+    std::vector<std::uint8_t> seen;
+    machine.keys.vector = [&] { seen.push_back(machine.keys.in60()); };
+    window->present(machine);
+
+    auto key = [](SDL_Scancode sc, bool down) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.keysym.scancode = sc;
+        SDL_PushEvent(&ev);
+    };
+    key(SDL_SCANCODE_ESCAPE, true);
+    key(SDL_SCANCODE_LEFT, true);
+    key(SDL_SCANCODE_ESCAPE, false);
+    window->poll(machine);
+    machine.keys.deliverPending();
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x4B, 0x81}));
+    EXPECT_FALSE(machine.quitRequested);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    window->poll(machine);
+    EXPECT_TRUE(machine.quitRequested);
+    window->present(machine);
+}
+
+}  // namespace
