@@ -2,9 +2,12 @@
 // The sound kit as the show calls it: defaults, device choice, init, load, play, stop, free,
 // close, and the module player whose GetInformation reports where the music is.
 //
-// What actually plays a module is a MusicBackend, chosen by whoever builds the machine: a real
-// audio device, the silent device that follows the wall clock, a deterministic clock for
-// recording and tests, or a scripted list of positions for scene tests.
+// What actually plays a module is a MusicBackend, made by the `loader` that whoever builds the
+// machine sets: a real audio device, the silent device that follows the wall clock, a
+// deterministic clock for recording and tests (platform/openmpt_music.h), or a scripted list of
+// positions for scene tests (platform/scripted_music.h). A loader that cannot load or play the
+// module throws; the kit then ends the process as its own failures do: text mode, one line
+// naming the file and the reason, exit code 1 (never 0: a refused module is not a success).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,7 +82,7 @@ public:
     void midasFreeModule(mpModule* module);
     void midasClose();
 
-    MusicLoader loader;  // must be set before midasLoadModule
+    MusicLoader loader;  // must be set before midasLoadModule; called with the silent-device choice
     bool playing() const { return playing_; }
 
 private:
