@@ -36,15 +36,19 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
 
     cli.add_option("args", options.showArgs,
                    "Parameters of the show itself; only the first is looked at: \"nosound\" plays the music on "
-                   "the silent device");
+                   "the silent device")
+        ->type_name("PARAM");
     cli.add_option("--data", options.dataFile,
-                   "Picture archive to use (default: data.dat in the current directory, then beside the program)");
+                   "Picture archive to use (default: data.dat in the current directory, then beside the program)")
+        ->type_name("FILE");
     cli.add_option("--music", options.musicFile,
                    "Scream Tracker 3 module to play (default: piisli.s3m in the current directory, then beside "
-                   "the program)");
+                   "the program)")
+        ->type_name("FILE");
     cli.add_option("--fps", options.fps,
                    "Music refreshes per second: the window's frame rate and the step of the deterministic clock; "
                    "0 runs unpaced, as fast as the machine allows")
+        ->type_name("N")
         ->check(CLI::Range(0, 1000))
         ->capture_default_str();
     cli.add_flag("--deterministic", options.deterministic,
@@ -53,16 +57,21 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
     cli.add_flag("--headless", options.headless, "Run without a window (the music still plays)");
     cli.add_flag("--fullscreen", options.fullscreen, "Start in full screen");
     std::string windowText, sizeText;
-    auto* windowOpt = cli.add_option("--window", windowText, "Window size WIDTHxHEIGHT (default 960x720)");
+    auto* windowOpt = cli.add_option("--window", windowText, "Window size WIDTHxHEIGHT (default 960x720)")
+                          ->type_name("WxH");
     cli.add_option("--ems-pages", options.emsPages,
                    "Free 16 KB pages of the emulated expanded memory manager (the show needs 64)")
+        ->type_name("N")
         ->check(CLI::Range(0, 4096))
         ->capture_default_str();
     cli.add_option("--trace", options.tracePath,
-                   "Write one line per music refresh to FILE: k, position, row, screen hash, palette hash, scene");
+                   "Write one line per music refresh to FILE: k, position, row, screen hash, palette hash, scene")
+        ->type_name("FILE");
     cli.add_option("--record", options.recordOut,
-                   "Render the show deterministically to a video (.mp4, .mkv) or a folder of frames, then exit");
-    auto* sizeOpt = cli.add_option("--size", sizeText, "Frame size WIDTHxHEIGHT of --record (default 1280x960)");
+                   "Render the show deterministically to a video (.mp4, .mkv) or a folder of frames, then exit")
+        ->type_name("OUT");
+    auto* sizeOpt = cli.add_option("--size", sizeText, "Frame size WIDTHxHEIGHT of --record (default 1280x960)")
+                        ->type_name("WxH");
     cli.add_flag("--timedemo", options.timedemo,
                  "Run the deterministic show with no output as fast as possible and report the time per scene");
 
