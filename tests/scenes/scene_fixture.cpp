@@ -1,6 +1,9 @@
 #include "scene_fixture.h"
 
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace scenetest {
 
@@ -14,7 +17,9 @@ std::uint8_t fixturePaletteRecordColour(int m, int i, int k) {
 
 std::filesystem::path fixtureArchive() {
     static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / "demo33_scene_fixture_data.dat";
+        // One file per test process: tests run in parallel and must not rewrite each other's archive.
+        auto p = std::filesystem::temp_directory_path() /
+                 ("demo33_scene_fixture_data_" + std::to_string(::getpid()) + ".dat");
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         for (int n = 0; n < 22; ++n) {
             std::string rec(64778, '\0');
