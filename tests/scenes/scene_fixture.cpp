@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -15,8 +16,19 @@ std::uint8_t fixturePaletteRecordColour(int m, int i, int k) {
     return static_cast<std::uint8_t>((3 * i + 7 * m + 11 * k) & 63);
 }
 
+namespace {
+// A file removed when the test process ends.
+struct TemporaryFile {
+    std::filesystem::path path;
+    ~TemporaryFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+}  // namespace
+
 std::filesystem::path fixtureArchive() {
-    static const std::filesystem::path path = [] {
+    static const TemporaryFile file{[] {
         // One file per test process: tests run in parallel and must not rewrite each other's archive.
         auto p = std::filesystem::temp_directory_path() /
                  ("demo33_scene_fixture_data_" + std::to_string(::getpid()) + ".dat");
@@ -35,8 +47,8 @@ std::filesystem::path fixtureArchive() {
             out.write(rec.data(), static_cast<std::streamsize>(rec.size()));
         }
         return p;
-    }();
-    return path;
+    }()};
+    return file.path;
 }
 
 SceneFixture::SceneFixture(std::uint16_t emsPages)
