@@ -58,6 +58,7 @@ TEST(ModuleCheck, RefusesModulesThatCannotDriveTheShow) {
             EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
             EXPECT_NE(why.find(c.file.filename().string()), std::string::npos) << c.what << ": " << why;
         }
+        std::filesystem::remove(c.file);
     }
 }
 
@@ -71,8 +72,10 @@ TEST(ModuleCheck, AcceptsSkipMarkersAndJumpsThatGetThere) {
     jumpAhead.orders.resize(30, tinys3m::kEnd);  // orders 3..29 are end markers...
     jumpAhead.orders.push_back(0);               // ...but the jump lands on 30
     jumpAhead.effects = {{1, 0, 2, 30}};
-    EXPECT_EQ(refusal(skips.write("demo33_skips.s3m")), "");
-    EXPECT_EQ(refusal(jumpAhead.write("demo33_jump_ahead.s3m")), "");
+    for (const auto& file : {skips.write("demo33_skips.s3m"), jumpAhead.write("demo33_jump_ahead.s3m")}) {
+        EXPECT_EQ(refusal(file), "");
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(DeterministicMusic, AdvancesExactSampleCountsPerRefresh) {

@@ -150,8 +150,12 @@ WholeShow runWholeShow(const std::string& traceName) {
     trace.close();
     out.console = fx.console.str();
     out.errors = fx.errors.str();
-    std::ifstream in(tracePath);
-    out.trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    {
+        std::ifstream in(tracePath);
+        out.trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(tracePath);
+    std::filesystem::remove(module);
     return out;
 }
 

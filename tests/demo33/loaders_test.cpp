@@ -28,6 +28,7 @@ protected:
         std::filesystem::copy_file(scenetest::fixtureArchive(), path,
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::resize_file(path, size);
+        made.push_back(path);
         return path;
     }
     // Runs `load`, expecting the run-time error `code`; returns the message.
@@ -43,8 +44,13 @@ protected:
         return {};
     }
 
+    void TearDown() override {
+        for (const auto& p : made) std::filesystem::remove(p);
+    }
+
     scenetest::SceneFixture fx;
     std::array<std::uint8_t, 768> dacBefore{};
+    std::vector<std::filesystem::path> made;
 };
 
 TEST_F(Loaders, PictureLoadersDifferOnlyInWhatTheyDoWithThePalette) {
