@@ -1,5 +1,6 @@
 // The whole show on the bundled data.dat and piisli.s3m, on the deterministic clock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,9 @@ struct ShowRun {
 
 ShowRun playShow(const std::string& name) {
     const std::filesystem::path bundled = DEMO33_BUNDLED_DIR;
-    const auto tracePath = std::filesystem::temp_directory_path() / ("demo33_e2e_" + name + ".trace");
+    // Named by process, so runs of the suite side by side keep their traces apart.
+    const auto tracePath = std::filesystem::temp_directory_path() /
+                           ("demo33_e2e_" + name + "_" + std::to_string(::getpid()) + ".trace");
     ShowRun run;
     std::ostringstream console, errors;
     {
