@@ -1,6 +1,7 @@
 // The program body: start-up, preloading, the ten scenes and the normal ending.
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "demo33/show.h"
 #include "platform/machine.h"
@@ -30,7 +31,11 @@ int Show::run(const std::vector<std::string>& args) {
 void Show::startup(const std::vector<std::string>& args) {
     auto& kit = machine.midas;
     for (Seg* p : {&vs, &vs2, &vs3, &vs4, &vs5}) {
-        *p = machine.memory.allocate();
+        try {
+            *p = machine.memory.allocate();
+        } catch (const std::bad_alloc&) {
+            RunError(203, "heap overflow: cannot obtain a 64 KB screen buffer");
+        }
         cls(*p);
     }
     kit.midasSetDefaults();
