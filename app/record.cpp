@@ -86,6 +86,15 @@ struct Host {
         return 0;
     }
 
+    // When the show fails, what it wrote to the screen (a memory manager report, say) is part
+    // of the explanation.
+    void showConsole() {
+        std::string text = console.str();
+        if (text.empty()) return;
+        if (text.back() != '\n') text += '\n';
+        std::cout << text << std::flush;
+    }
+
     std::unique_ptr<platform::DeterministicMusic> music(int fps) const {
         return std::make_unique<platform::DeterministicMusic>(module, fps);
     }
@@ -151,6 +160,7 @@ int runRecord(const Options& options) {
 
     if (code != 0) {
         sink->discard();
+        host.showConsole();
         std::cerr << "demo33: the show stopped with exit code " << code << "; " << out << " was not written\n";
         return code;
     }
@@ -192,6 +202,7 @@ int runTimedemo(const Options& options) {
     }
     host.trace.close();
     if (code != 0) {
+        host.showConsole();
         std::cerr << "demo33: the show stopped with exit code " << code << "\n";
         return code;
     }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/png_writer.h"
@@ -356,26 +355,13 @@ TEST(Timedemo, PrintsFramesAndSpeedPerSceneAndAgainstRealTime) {
 
     std::ostringstream out;
     timedemo.print(out);
-    const std::string text = out.str();
-    std::istringstream lines(text);
-    std::string line;
-    std::getline(lines, line);
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(scene\s+frames\s+fps)"))) << text;
-    std::uint64_t total = 0;
-    for (const std::string scene : {"alku", "vertoki"}) {
-        std::getline(lines, line);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, std::regex(scene + R"(\s+(\d+)\s+1000\.0)"))) << text;
-        total += std::stoull(m[1]);
-    }
-    EXPECT_EQ(total, 8u * 64 + 1);
-    std::getline(lines, line);
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(show\s+513\s+1000\.0)"))) << text;
-    std::getline(lines, line);
-    EXPECT_TRUE(std::regex_match(
-        line, std::regex(R"(start-up \d+\.\d\d s; 14\.66 s of show at 35 fps rendered in 0\.51 s: )"
-                         R"(0\.035 x real time \(28\.6 x faster\))")))
-        << text;
+    // alku ends at the refresh that reports position 5, vertoki at the one that reports 8.
+    EXPECT_EQ(out.str(),
+              "scene          frames        fps\n"
+              "alku              321     1000.0\n"
+              "vertoki           192     1000.0\n"
+              "show              513     1000.0\n"
+              "start-up 0.00 s; 14.66 s of show at 35 fps rendered in 0.51 s: 0.035 x real time (28.6 x faster)\n");
 }
 
 TEST(Progress, LineShowsSceneOrderPositionFramesSpeedAndTimeLeft) {
