@@ -65,10 +65,8 @@ void SceneFixture::startMachine() {
 }
 
 void SceneFixture::playScript(std::vector<Step> steps) {
-    machine.midas.loader = [this, steps = std::move(steps)](const std::filesystem::path&, bool) {
-        auto m = std::make_unique<platform::ScriptedMusic>(steps);
-        music_ = m.get();
-        return m;
+    machine.midas.loader = [steps = std::move(steps)](const std::filesystem::path&, bool) {
+        return std::make_unique<platform::ScriptedMusic>(steps);
     };
     show.module = machine.midas.midasLoadModule("piisli.s3m", platform::mpS3M, nullptr);
     machine.midas.midasPlayModule(show.module, 0);
@@ -77,7 +75,5 @@ void SceneFixture::playScript(std::vector<Step> steps) {
 std::vector<Step> SceneFixture::rows(std::uint16_t first, std::uint16_t last, int perRow) {
     return platform::ScriptedMusic::rows(first, last, perRow);
 }
-
-std::size_t SceneFixture::refreshes() const { return music_ ? music_->consumed() : 0; }
 
 }  // namespace scenetest

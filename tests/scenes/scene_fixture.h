@@ -37,14 +37,11 @@ public:
     void playScript(std::vector<Step> steps);
     // Every row of positions first..last, `perRow` refreshes each.
     static std::vector<Step> rows(std::uint16_t first, std::uint16_t last, int perRow = 1);
-    // Refreshes consumed so far.
-    std::size_t refreshes() const;
+    // Music refreshes so far (also valid after the abort path has freed the music).
+    std::size_t refreshes() const { return static_cast<std::size_t>(machine.refreshCount); }
 
     // Holds Esc down (scan code 1) from the next refresh on.
     void pressEsc() { machine.keys.pushKey(1, true); }
-
-private:
-    platform::ScriptedMusic* music_ = nullptr;
 };
 
 }  // namespace scenetest
