@@ -415,7 +415,7 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size)
         "-f", "s16le", "-ar", std::to_string(kRecordSampleRate), "-ac", "2", "-i", "pipe:4",
         "-map", "0:v", "-map", "1:a"};
     if (format == RecordFormat::Mp4) {
-        for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p", "-c:a",
+        for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a",
                               "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"})
             args.emplace_back(a);
     } else {
