@@ -2,18 +2,12 @@
 // darkened through picture 10 on the even lines; cut-outs of bank 9 on the odd lines.
 #include <cmath>
 
+#include "demo33/realmath.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
-namespace {
-
-// Trunc: toward zero, to 32 bits; a 16-bit variable that receives it keeps the low 16 bits.
-std::int32_t Trunc(long double v) { return static_cast<std::int32_t>(v); }
-std::int16_t low16(std::int32_t v) { return static_cast<std::int16_t>(v); }
-
-}  // namespace
 
 void Show::arkipaiva() {
     cls(vs);

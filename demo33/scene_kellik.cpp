@@ -7,15 +7,13 @@
 #include <array>
 #include <cmath>
 
+#include "demo33/realmath.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
 namespace {
-
-// Trunc toward zero to 32 bits; a 16-bit variable keeps the low 16 bits.
-std::int16_t trunc16(long double v) { return static_cast<std::int16_t>(static_cast<std::int32_t>(std::trunc(v))); }
 
 // Anchor colours of the glow palette; the entries between two anchors run linearly from one to
 // the other (rounded to the nearest step). The glow of kellik is shown without blue, so the

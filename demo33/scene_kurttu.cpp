@@ -4,15 +4,13 @@
 // left them). The scene returns when the music passes position 13.
 #include <cmath>
 
+#include "demo33/realmath.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
 namespace {
-
-// Trunc toward zero to 32 bits; a 16-bit variable keeps the low 16 bits.
-std::int16_t trunc16(long double v) { return static_cast<std::int16_t>(static_cast<std::int32_t>(std::trunc(v))); }
 
 // The sine tables are indexed modulo 256, also for columns past 255 and slides past 255.
 inline std::uint8_t idx(int n) { return static_cast<std::uint8_t>(n); }

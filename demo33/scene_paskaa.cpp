@@ -3,17 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "demo33/realmath.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
-namespace {
-
-std::int32_t Trunc(long double v) { return static_cast<std::int32_t>(v); }
-std::int16_t low16(std::int32_t v) { return static_cast<std::int16_t>(v); }
-
-}  // namespace
 
 void Show::paskaa() {
     g = 0;

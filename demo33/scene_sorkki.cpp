@@ -2,17 +2,12 @@
 // cut-outs of picture 13 on the odd lines and a white flash on every sixteenth row.
 #include <cmath>
 
+#include "demo33/realmath.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
-namespace {
-
-std::int32_t Trunc(long double v) { return static_cast<std::int32_t>(v); }
-std::int16_t low16(std::int32_t v) { return static_cast<std::int16_t>(v); }
-
-}  // namespace
 
 void Show::sorkki() {
     for (bg = 0; bg <= 3; ++bg) {

@@ -5,17 +5,12 @@
 // updates, colours 218..224 excepted, and the last image stays until position 12.
 #include <cmath>
 
+#include "demo33/realmath.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
-namespace {
-
-// Trunc toward zero to 32 bits; a 16-bit variable keeps the low 16 bits.
-std::int16_t trunc16(long double v) { return static_cast<std::int16_t>(static_cast<std::int32_t>(std::trunc(v))); }
-
-}  // namespace
 
 void Show::trangi() {
     tovri = 0;

@@ -3,15 +3,13 @@
 // odd lines; palette flips to black or white at every cue.
 #include <cmath>
 
+#include "demo33/realmath.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
 namespace {
-
-std::int32_t Trunc(long double v) { return static_cast<std::int32_t>(v); }
-std::int16_t low16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
 // One cue: fires while tovri is below `bound` when the music is at `pos` (any position when
 // pos < 0) and past `rowAbove`; every colour then becomes black or white.
