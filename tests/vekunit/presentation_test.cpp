@@ -80,6 +80,20 @@ TEST(Presentation, OneFieldKeepsTheOtherAndGfx400ClearsEverything) {
     EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 0), Vga::kPixels);
 }
 
+// A field select far past the screen: the destination offset wraps at 64 KB as a 16-bit
+// register does, and the writes stay inside video memory.
+TEST(Presentation, DestinationOffsetWrapsInsideVideoMemory) {
+    vektest::Unit u;
+    u.v.gfx400();
+    fill(u.a, 0);
+    u.v.flip400b(u.a, SegA000, 800);  // starts at 800 * 80 + 160 = 64160
+    const auto pic = u.picture();
+    // Source row 11 (r = 9) lands at 64160 + 9 * 160 = 65600, that is offset 64: line 0, x 256.
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(pic[256 + x], pattern(0, 11, x)) << x;
+    EXPECT_EQ(pic[255], 0);
+    EXPECT_EQ(u.machine.vga.mapMask(), 0x08);
+}
+
 TEST(Presentation, TextModeAndBufferFills) {
     vektest::Unit u;
     u.v.gfx400();
