@@ -87,13 +87,28 @@ Palette palette_arkipaiva() {
 }
 
 Palette palette_sorkki() {
+  // Designed as the sun scene shows it: entry n shows stored colour n - 1 darkened by 15, so
+  // the design (components 0..48) is stored one entry lower and 15 brighter. The screen mostly
+  // holds 180..206: the light field saturates at 189 and the rays (190 and up) are averaged
+  // into it, so that stretch climbs steeply from ember red through gold to a white core; the
+  // field's dips below it fall away through crimson and plum into a deep night blue.
+  Palette seen{};
+  gradient(seen, 1, 70, {{0.0f, 0, 0, 0}, {1.0f, 1, 2, 11}});
+  gradient(seen, 70, 130, {{0.0f, 1, 2, 11}, {0.5f, 5, 3, 19}, {1.0f, 13, 4, 25}});
+  gradient(seen, 130, 170, {{0.0f, 13, 4, 25}, {0.5f, 25, 5, 23}, {1.0f, 34, 6, 13}});
+  gradient(seen, 170, 184, {{0.0f, 34, 6, 13}, {1.0f, 40, 10, 5}});
+  gradient(seen, 184, 194, {{0.0f, 40, 10, 5}, {1.0f, 47, 21, 3}});
+  gradient(seen, 194, 197, {{0.0f, 47, 21, 3}, {1.0f, 48, 33, 6}});
+  gradient(seen, 197, 199, {{0.0f, 48, 33, 6}, {1.0f, 48, 42, 14}});
+  gradient(seen, 199, 202, {{0.0f, 48, 42, 14}, {1.0f, 48, 48, 38}});
+  gradient(seen, 202, 240, {{0.0f, 48, 48, 38}, {0.08f, 48, 48, 46}, {1.0f, 48, 48, 48}});
   Palette p{};
-  // The scene darkens every entry by 15, so the ramp starts at 15.
-  gradient(p, 0, sorkki::kFieldTop,
-           {{0.0f, 15, 15, 20}, {0.3f, 17, 16, 34}, {0.55f, 34, 18, 42}, {0.75f, 54, 24, 34}, {0.9f, 63, 38, 26},
-            {1.0f, 63, 46, 28}});
-  gradient(p, sorkki::kRayLo, sorkki::kRayHi, {{0.0f, 63, 48, 30}, {1.0f, 63, 63, 58}});
-  gradient(p, sorkki::kRayHi + 1, 239, {{0.0f, 63, 63, 60}, {1.0f, 63, 63, 63}});
+  for (int n = 1; n <= 240; ++n) {
+    const auto c = [&](int k) { return seen[static_cast<std::size_t>(3 * n + k)] + 15; };
+    set_entry(p, n - 1, c(0), c(1), c(2));
+  }
+  // Entry 0 itself is shown undarkened on every odd line: a dark plum interlace.
+  set_entry(p, 0, 17, 5, 12);
   grey_ramp(p, 240, 255);
   return p;
 }
