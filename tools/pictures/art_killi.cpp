@@ -42,33 +42,20 @@ void waves(Field& f, Rect box, int count, float amp, float hw) {
 }  // namespace
 
 Picture killi_texture() {
-  // Seen brightened by 10, so everything stays at or below 229.
+  // Seen brightened by 10, so everything stays at or below 229. The map jumps by many rows
+  // between neighbouring samples (its rings are steep), so any fine detail here would come out
+  // as speckle: the texture is broad, slow waves instead, periodic over the 200 rows and 320
+  // columns the reads wrap around, so the flow carries smooth bands of colour.
   Picture p{record_killi(), Canvas(0)};
   Canvas& c = p.pixels;
-  Light l = dark();
+  constexpr float kTurn = 2 * kPi;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      // Soft interference of diagonal bands and rings: bold features for the flow to carry.
-      const float bands = std::sin(fx * 0.045f + std::sin(fy * 0.03f) * 1.8f);
-      const float rings = std::sin(std::hypot(fx - 128, fy - 100) * 0.12f);
-      at(l, x, y) = 0.3f + 0.16f * bands + 0.12f * rings;
+      const float u = static_cast<float>(x) / kWidth, v = static_cast<float>(y) / kHeight;
+      const float swell = std::sin(kTurn * v + 0.9f * std::sin(kTurn * u));
+      const float ripple = std::sin(kTurn * (2 * u + 2 * v));
+      c.at(x, y) = static_cast<std::uint8_t>(std::lround(120 + 62 * swell + 22 * ripple));
     }
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) c.at(x, y) = ramp(0, killi::kTextureTop, at(l, x, y));
-  // Emblems and the name, in the columns the map reads first (0..255).
-  const Emboss bright{90, killi::kTextureTop, Look::Chrome, 2.5f, 0, 0, 6, 1.5f};
-  emblem(c, {0, 0, kWidth, kHeight}, bright, [](Field& f) {
-    f.ring({40, 40}, 26, 3);
-    f.ring({40, 40}, 16, 2);
-    f.disc({40, 40}, 7);
-    f.polygon(star({218, 38}, 5, 26, 11, 0.2f));
-    f.ring({278, 160}, 24, 3);
-    f.polygon(star({278, 160}, 8, 17, 7));
-  });
-  letter(c, {10, 68, 250, 70}, "KILLI", {58, 0.12f, 0.16f, 2.4f}, bright);
-  letter(c, {16, 150, 220, 30}, "FLOW", {22, 0.11f, 0.12f, 2.6f},
-         Emboss{70, 200, Look::Tube, 2.0f, 0, 0, 6, 1.2f});
   return p;
 }
 

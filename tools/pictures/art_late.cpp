@@ -14,8 +14,9 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 const Emboss kSilver{arkipaiva::kGreyLo + 3, arkipaiva::kGreyHi, Look::Chrome, 2.0f, 0, 0, arkipaiva::kGreyLo, 1.3f};
-const Emboss kLavenderSmall{120, tyravyo::kRampTop, Look::Chrome, 2.0f, 0, 0, 8, 1.1f};
-const Emboss kLavender{120, tyravyo::kRampTop, Look::Chrome, 2.0f, 0, 0, 8, 1.2f,
+// Chrome from violet through rose to white: the part of tyravyo's ramp above its lattice.
+const Emboss kLavenderSmall{64, 170, Look::Chrome, 2.0f, 0, 0, 8, 1.1f};
+const Emboss kLavender{64, 170, Look::Chrome, 2.0f, 0, 0, 8, 1.2f,
                        tyravyo::kGreyLo + 1, tyravyo::kGreyLo + 7, 2.0f};
 
 void clock_face(Field& f, Vec2 c, float r) {

@@ -63,25 +63,34 @@ Palette record_trangi() {
 
 Palette record_tyravyo() {
   Palette p{};
-  gradient(p, 0, tyravyo::kRampTop,
-           {{0.0f, 0, 0, 0}, {0.2f, 4, 2, 14}, {0.38f, 12, 6, 34}, {0.55f, 26, 20, 52}, {0.72f, 44, 40, 62},
-            {0.88f, 56, 58, 63}, {1.0f, 63, 63, 63}});
+  // The lattice's buffer rests at 50 and the lines add a few steps of light to it, so the
+  // screen mostly holds 50..95: a deep blue ground there, and the ramp climbs fast through
+  // violet and rose to a warm white that the strongest lines and the cut-outs' highlights reach.
+  gradient(p, 0, 50, {{0.0f, 0, 0, 0}, {0.6f, 2, 2, 11}, {1.0f, 6, 6, 24}});
+  gradient(p, 50, 95, {{0.0f, 6, 6, 24}, {0.09f, 16, 8, 38}, {0.2f, 32, 12, 50}, {0.38f, 50, 24, 54},
+                       {0.6f, 60, 42, 56}, {0.8f, 62, 54, 58}, {1.0f, 63, 60, 60}});
+  gradient(p, 95, tyravyo::kRampTop, {{0.0f, 63, 60, 60}, {1.0f, 63, 63, 63}});
   grey_ramp(p, tyravyo::kGreyLo, tyravyo::kGreyHi);
   return p;
 }
 
 Palette palette_arkipaiva() {
-  // Designed as the scene shows it, then stored without the lift the scene adds.
+  // Designed as the scene shows it, then stored without the lift the scene adds. Most of the
+  // trails are faint (their values fall by one a frame), so the ramp lights up early: violet
+  // tails, rose and orange bodies, gold and cream heads. Entry 0, which the scene leaves as
+  // stored, is the night blue of the ground the trails have not reached.
   Palette lit{};
   gradient(lit, 1, arkipaiva::kGlowTop,
-           {{0.0f, 12, 6, 12}, {0.25f, 28, 8, 26}, {0.5f, 50, 18, 26}, {0.72f, 62, 38, 22},
-            {0.88f, 63, 54, 36}, {1.0f, 63, 63, 56}});
+           {{0.0f, 12, 6, 14}, {0.05f, 14, 7, 24}, {0.13f, 22, 9, 36}, {0.27f, 36, 12, 42},
+            {0.45f, 52, 18, 36}, {0.63f, 61, 32, 24}, {0.79f, 63, 46, 22}, {0.92f, 63, 58, 40},
+            {1.0f, 63, 63, 56}});
   gradient(lit, arkipaiva::kGreyLo, 255, {{0.0f, 63, 63, 63}, {1.0f, 63, 63, 63}});
   Palette p{};
   for (int i = 1; i < 256; ++i) {
     const auto c = [&](int k) { return lit[static_cast<std::size_t>(3 * i + k)]; };
     set_entry(p, i, c(0) - 12, c(1) - 6, c(2) - 12);
   }
+  set_entry(p, 0, 2, 3, 10);
   grey_ramp(p, arkipaiva::kGreyLo, arkipaiva::kGreyHi);
   return p;
 }
