@@ -13,7 +13,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-const Emboss kStamp{110, killi::kRampTop, Look::Chrome, 2.0f, 0, 0, 4, 1.3f};
+// Yellow to white chrome with a black rim and a short shadow, to stand out of the flow.
+const Emboss kStamp{150, killi::kRampTop, Look::Chrome, 2.0f, 0, 0, 4, 1.3f, 14, 2, 1.8f};
 
 void spiral(Field& f, Vec2 c, float turns, float r_max, float hw) {
   Vec2 prev = c;
@@ -45,7 +46,8 @@ Picture killi_texture() {
   // Seen brightened by 10, so everything stays at or below 229. The map jumps by many rows
   // between neighbouring samples (its rings are steep), so any fine detail here would come out
   // as speckle: the texture is broad, slow waves instead, periodic over the 200 rows and 320
-  // columns the reads wrap around, so the flow carries smooth bands of colour.
+  // columns the reads wrap around, so the flow carries smooth bands of colour. It keeps to the
+  // violet..green part of the ramp; the stamps above it are yellow to white.
   Picture p{record_killi(), Canvas(0)};
   Canvas& c = p.pixels;
   constexpr float kTurn = 2 * kPi;
@@ -54,7 +56,7 @@ Picture killi_texture() {
       const float u = static_cast<float>(x) / kWidth, v = static_cast<float>(y) / kHeight;
       const float swell = std::sin(kTurn * v + 0.9f * std::sin(kTurn * u));
       const float ripple = std::sin(kTurn * (2 * u + 2 * v));
-      c.at(x, y) = static_cast<std::uint8_t>(std::lround(120 + 62 * swell + 22 * ripple));
+      c.at(x, y) = static_cast<std::uint8_t>(std::lround(110 + 60 * swell + 21 * ripple));
     }
   return p;
 }

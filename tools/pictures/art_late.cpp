@@ -164,18 +164,19 @@ Picture tyravyo_second() {
 }
 
 Picture sorkki_palette_card() {
-  // Only the palette of this picture is used; the pixels show it as the sun scene paints.
+  // Only the palette of this picture is used; the pixels show the sun in the values the scene
+  // puts on screen (the sheet shows them through the scene's shifted, darkened palette): a
+  // ground near 186 that sinks toward the corners, rays a dozen steps above it, a white core.
   Picture p{palette_sorkki(), Canvas(0)};
   Canvas& c = p.pixels;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      const float d = std::hypot(fx - 160, fy - 100);
-      float v = 20 + 150 * std::exp(-d / 60);
-      const float a = std::atan2(fy - 100, fx - 160);
-      const float ray = std::pow(std::max(0.0f, std::cos(a * 12)), 8.0f) * std::exp(-d / 90);
-      if (d < 30) v = static_cast<float>(sorkki::kRayLo) + 28 * (1 - d / 30);
-      else v = std::min(static_cast<float>(sorkki::kFieldTop), v + 60 * ray);
+      const float d = std::hypot(fx - 160, fy - 90);
+      const float a = std::atan2(fy - 90, fx - 160);
+      const float ray = std::pow(std::max(0.0f, std::cos(a * 14)), 6.0f) * std::exp(-d / 120);
+      float v = 188 - 70 * smoothstep(90, 200, d) + 16 * ray + 18 * std::exp(-d / 28);
+      v = std::min(v, static_cast<float>(sorkki::kRayHi));
       c.at(x, y) = static_cast<std::uint8_t>(std::lround(v));
     }
   letter(c, {60, 156, 200, 36}, "SORKKI", {26, 0.11f, 0.12f, 2.2f}, Emboss{sorkki::kRayLo, 235, Look::Chrome, 2.0f, 0, 0, 4, 1.2f});

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// Gold lettering with a dark rim and a cyan halo that fades into the noise.
+// Gold lettering with a dark rim and a shadow that fades into the noise.
 const Emboss kGold{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Chrome, 2.0f, 0, 0, vertoki::kRim, 1.2f,
                    vertoki::kHaloLo, vertoki::kHaloLo + 11, 2.5f};
 

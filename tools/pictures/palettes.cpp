@@ -21,10 +21,15 @@ Palette palette_vertoki() {
   gradient(p, vertoki::kDotTop + 1, 100, {{0.0f, 63, 63, 63}, {1.0f, 63, 63, 63}});
   gradient(p, 101, 120, {{0.0f, 44, 60, 63}, {1.0f, 60, 63, 63}});
   gradient(p, vertoki::kDarkLo, vertoki::kDarkHi, {{0.0f, 4, 2, 1}, {1.0f, 22, 13, 5}});
-  gradient(p, vertoki::kArtLo, vertoki::kArtHi,
-           {{0.0f, 8, 4, 2}, {0.3f, 30, 16, 4}, {0.6f, 54, 36, 10}, {0.85f, 63, 54, 28}, {1.0f, 63, 63, 54}});
-  gradient(p, vertoki::kNoiseLo, vertoki::kNoiseHi, {{0.0f, 2, 1, 7}, {1.0f, 11, 7, 20}});
-  gradient(p, vertoki::kHaloLo, vertoki::kHaloHi, {{0.0f, 3, 8, 14}, {0.6f, 12, 34, 48}, {1.0f, 34, 58, 63}});
+  // The cut-outs lie on the odd lines between the bright blue blobs: a dark rim (the first
+  // entries), faces that start at a warm amber and climb to cream, so the lettering reads.
+  gradient(p, vertoki::kArtLo, vertoki::kArtLo + 5, {{0.0f, 4, 2, 1}, {1.0f, 12, 6, 2}});
+  gradient(p, vertoki::kArtLo + 6, vertoki::kArtHi,
+           {{0.0f, 30, 15, 3}, {0.3f, 48, 28, 6}, {0.6f, 60, 44, 12}, {0.85f, 63, 56, 30}, {1.0f, 63, 63, 54}});
+  // Noise in the blue of the cloud, dim enough to stay a ground.
+  gradient(p, vertoki::kNoiseLo, vertoki::kNoiseHi, {{0.0f, 1, 2, 8}, {1.0f, 6, 11, 24}});
+  // The halo is a shadow: black at the rim, fading out into the noise.
+  gradient(p, vertoki::kHaloLo, vertoki::kHaloHi, {{0.0f, 4, 6, 16}, {0.75f, 0, 0, 2}, {1.0f, 0, 0, 2}});
   return p;
 }
 
@@ -51,9 +56,12 @@ Palette record_killi() {
 
 Palette record_trangi() {
   Palette p{};
+  // The trails keep their buffer near 41..50 (read from a ground of 50, then darkened by 9) and
+  // the lines lift it a few tens of steps: the ramp climbs from a deep sea blue there through
+  // azure to ice white by the middle, so every line glows.
   gradient(p, 0, trangi::kRampTop,
-           {{0.0f, 0, 0, 0}, {0.2f, 1, 7, 14}, {0.4f, 4, 22, 36}, {0.6f, 18, 44, 56}, {0.8f, 44, 60, 63},
-            {1.0f, 63, 63, 63}});
+           {{0.0f, 0, 0, 0}, {0.18f, 1, 4, 10}, {0.22f, 2, 8, 18}, {0.28f, 4, 18, 34}, {0.35f, 10, 34, 50},
+            {0.42f, 26, 50, 60}, {0.51f, 46, 60, 63}, {0.65f, 60, 63, 63}, {1.0f, 63, 63, 63}});
   gradient(p, trangi::kGoldLo, trangi::kGoldHi, {{0.0f, 22, 12, 2}, {0.5f, 48, 32, 6}, {1.0f, 63, 60, 36}});
   gradient(p, trangi::kNoiseLo, trangi::kNoiseHi, {{0.0f, 2, 4, 6}, {1.0f, 7, 11, 14}});
   gradient(p, trangi::kNoiseHi + 1, 239, {{0.0f, 40, 58, 63}, {1.0f, 63, 63, 63}});

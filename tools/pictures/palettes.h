@@ -15,8 +15,8 @@ constexpr int kTextLo = 150, kTextHi = 255;
 }  // namespace alku
 
 // vertoki: dot layer 0..65 (entries 63..100 are set white by the scene), cut-out art in
-// 151..223 (still lit while 0..150 fade out), the noise of bank 2 in 224..239, a cyan halo ramp
-// in 240..255.
+// 151..223 (still lit while 0..150 fade out), the noise of bank 2 in 224..239, the cut-outs'
+// shadow in 240..255.
 namespace vertoki {
 constexpr int kDotTop = 62;
 constexpr int kDarkLo = 121, kDarkHi = 150;

@@ -35,7 +35,7 @@ Palette view_palette(int n, const std::vector<Picture>& pictures) {
     case 9: return view_kurttu();
     case 15: return record_trangi();
     case 10: case 18: return view_arkipaiva(pictures.at(10).palette);
-    case 13: return view_sorkki(pictures.at(12).palette);
+    case 12: case 13: return view_sorkki(pictures.at(12).palette);
     case 20: case 21: return view_tyravyo();
     default: return pictures.at(static_cast<std::size_t>(n)).palette;
   }
