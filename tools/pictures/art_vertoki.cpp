@@ -13,12 +13,15 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// Gold lettering with a dark rim and a shadow that fades into the noise.
-const Emboss kGold{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Chrome, 2.0f, 0, 0, vertoki::kRim, 1.2f,
+// Gold lettering with a dark rim and a shadow that fades into the noise. The faces are lit
+// evenly: the lettering lies on the odd lines only, between the blobs, and a chrome horizon
+// would leave its middle too dark to read there.
+const Emboss kGold{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Plate, 2.0f, 0, 0, vertoki::kRim, 1.2f,
                    vertoki::kHaloLo, vertoki::kHaloLo + 11, 2.5f};
 
-// The same without the halo, for lettering that needs all of a small box.
-const Emboss kGoldSmall{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Chrome, 2.0f, 0, 0, vertoki::kRim, 1.2f};
+// The same with a shorter shadow, for lettering that needs all of a small box.
+const Emboss kGoldSmall{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Plate, 2.0f, 0, 0, vertoki::kRim, 1.2f,
+                        vertoki::kHaloLo, vertoki::kHaloLo + 11, 1.2f};
 
 void gem(Field& f, Vec2 c, float w, float h) {
   f.polygon({{c.x, c.y - h}, {c.x + w, c.y}, {c.x, c.y + h}, {c.x - w, c.y}});

@@ -105,10 +105,11 @@ Palette palette_arkipaiva() {
 
 Palette palette_sorkki() {
   // Designed as the sun scene shows it: entry n shows stored colour n - 1 darkened by 15, so
-  // the design (components 0..48) is stored one entry lower and 15 brighter. The screen mostly
-  // holds 180..206: the light field saturates at 189 and the rays (190 and up) are averaged
-  // into it, so that stretch climbs steeply from ember red through gold to a white core; the
-  // field's dips below it fall away through crimson and plum into a deep night blue.
+  // the design (components 0..48) is stored one entry lower and 15 brighter. The light field
+  // mostly saturates at 189 and only a little of the rays (190..218) survives the blending, so
+  // the screen holds 184..193 between the rays and 197..204 on them: that stretch climbs
+  // steeply from ember red through gold to a white core, and the field's dips below it fall
+  // away through crimson and plum into a deep night blue.
   Palette seen{};
   gradient(seen, 1, 70, {{0.0f, 0, 0, 0}, {1.0f, 1, 2, 11}});
   gradient(seen, 70, 130, {{0.0f, 1, 2, 11}, {0.5f, 5, 3, 19}, {1.0f, 13, 4, 25}});
