@@ -43,9 +43,15 @@ std::string cp437ToUtf8(std::string_view bytes) {
 }
 
 bool Console::write(std::string_view cp437) {
-    *out_ << cp437ToUtf8(cp437);
+    const std::string text = cp437ToUtf8(cp437);
+    if (!text.empty()) atLineStart_ = text.back() == '\n';
+    *out_ << text;
     out_->flush();
     return static_cast<bool>(*out_);
+}
+
+void Console::startLine() {
+    if (!atLineStart_) write("\r\n");
 }
 
 }  // namespace platform

@@ -18,8 +18,13 @@ public:
     bool write(std::string_view cp437);
     void setStream(std::ostream& out) { out_ = &out; }
 
+    // A text-mode switch cleared the screen on the original; a terminal keeps what it shows, so
+    // the next text starts on a line of its own instead.
+    void startLine();
+
 private:
     std::ostream* out_;
+    bool atLineStart_ = true;
 };
 
 }  // namespace platform

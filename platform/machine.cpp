@@ -7,7 +7,11 @@
 namespace platform {
 
 Machine::Machine(const MachineConfig& config)
-    : emm(memory, config.emsFreePages), console(*config.console), errors_(config.errors) {}
+    : emm(memory, config.emsFreePages), console(*config.console), errors_(config.errors) {
+    vga.onModeSet = [this](std::uint8_t mode) {
+        if (mode == 0x03) console.startLine();
+    };
+}
 
 void Machine::refresh(const mpInformation& info) {
     if (onRefresh) onRefresh(*this, info);

@@ -32,6 +32,7 @@ void Vga::setMode(std::uint8_t mode) {
         crtc_[0x17] = 0xA3;
     }
     dac_.loadDefault();
+    if (onModeSet) onModeSet(mode);
 }
 
 Vga::Display Vga::display() const {

@@ -4,6 +4,7 @@
 // behind the A000h window with the Map Mask, and the picture a display would show.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -21,6 +22,8 @@ public:
     // Any mode set clears video memory and loads the BIOS default colours.
     void setMode(std::uint8_t mode);
     std::uint8_t biosMode() const { return mode_; }
+    // Told of every mode set (the machine uses it to start a new console line on text mode).
+    std::function<void(std::uint8_t mode)> onModeSet;
 
     // Indexed register files (index port 3C4h/3CEh/3D4h, data port + 1).
     std::uint8_t seqRead(std::uint8_t index) const { return seq_[index & 7]; }

@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO33_WERROR=ON
 cmake --build build -j 2
-# One test at a time: several test programs share fixture files in the temporary directory.
-ctest --test-dir build --output-on-failure
+# Two tests at a time: every test process works in a temporary folder of its own.
+ctest --test-dir build --output-on-failure -j 2

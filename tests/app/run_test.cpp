@@ -48,7 +48,7 @@ protected:
     std::filesystem::path module_, trace_;
 };
 
-const std::string kEnding = std::string(16, '.') + platform::cp437ToUtf8(demo33::kClosingLine) + "\n";
+const std::string kEnding = std::string(16, '.') + "\n" + platform::cp437ToUtf8(demo33::kClosingLine) + "\n";
 
 TEST_F(HeadlessRun, PlaysTheWholeShowAndTracesEveryRefresh) {
     ASSERT_EQ(run(), 0) << errors.str();

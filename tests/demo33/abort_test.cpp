@@ -27,7 +27,7 @@ void expectCleanEnding(SceneFixture& fx) {
     EXPECT_EQ(fx.machine.emm.freePages(), 256);
     EXPECT_FALSE(fx.machine.midas.playing());
     EXPECT_FALSE(static_cast<bool>(fx.show.vs));
-    EXPECT_EQ(fx.console.str(), std::string(16, '.') + kClosing);
+    EXPECT_EQ(fx.console.str(), std::string(16, '.') + "\n" + kClosing);
 }
 
 TEST(AbortPath, EscHeldInASceneEndsTheShowWithinOneFrame) {

@@ -162,7 +162,7 @@ WholeShow runWholeShow(const std::string& traceName) {
 TEST(Driver, WholeShowDeterministicIsRepeatable) {
     const WholeShow first = runWholeShow("demo33_driver_trace1.txt");
     ASSERT_EQ(first.code, 0) << first.errors;
-    EXPECT_EQ(first.console, std::string(16, '.') + kClosing);
+    EXPECT_EQ(first.console, std::string(16, '.') + "\n" + kClosing);
     EXPECT_EQ(first.scenes, (std::vector<std::string>{"alku", "vertoki", "killi", "trangi", "kurttu", "kellik",
                                                        "arkipaiva", "tyravyo", "paskaa", "sorkki"}));
 

@@ -78,7 +78,7 @@ TEST(Show, WholeShowFromTheFirstNoteToPosition28) {
     const ShowRun first = playShow("first");
     ASSERT_EQ(first.code, 0) << first.errors;
     EXPECT_EQ(first.errors, "");
-    EXPECT_EQ(first.console, std::string(16, '.') + platform::cp437ToUtf8(demo33::kClosingLine) + "\n");
+    EXPECT_EQ(first.console, std::string(16, '.') + "\n" + platform::cp437ToUtf8(demo33::kClosingLine) + "\n");
     ASSERT_FALSE(first.lines.empty());
 
     const std::pair<const char*, unsigned> scenes[] = {
