@@ -26,8 +26,8 @@ TEST(Console, TranslatesCodePage437ToUtf8) {
 TEST(Console, ClosingLineReadsRightOnAUtf8Terminal) {
     std::ostringstream out;
     platform::Console console(out);
-    EXPECT_TRUE(console.write("  a-pi-na ja ko-ril-la k\x84vel\x84v\x84t torilla, apinalla o isompi kalu ku vunolla. \r\n"));
-    EXPECT_EQ(out.str(), "  a-pi-na ja ko-ril-la kävelävät torilla, apinalla o isompi kalu ku vunolla. \n");
+    EXPECT_TRUE(console.write("  a-pi-na ja ko-ril-la k\x84veliv\x84t torilla, apinalla o isompi kalu ku vunolla. \r\n"));
+    EXPECT_EQ(out.str(), "  a-pi-na ja ko-ril-la kävelivät torilla, apinalla o isompi kalu ku vunolla. \n");
 }
 
 TEST(Console, ReportsAFailedWrite) {
