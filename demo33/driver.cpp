@@ -48,11 +48,22 @@ void Show::startup(const std::vector<std::string>& args) {
     auto dot = [this] {
         if (!machine.console.write(".")) RunError(101, "console: write failed");
     };
+    // The mapped bank's picture bytes become independent random colours base..base + count - 1.
+    auto fillNoise = [this](std::uint32_t count, std::uint32_t base) {
+        for (std::uint32_t off = 0; off < 64000; ++off)
+            emmpage[static_cast<std::uint16_t>(off)] = static_cast<std::uint8_t>(Random(count) + base);
+    };
+    // The odd bytes of the mapped bank take the odd bytes of vs3.
+    auto mergeOddBytes = [this] {
+        for (std::uint32_t n = 0; n < 32000; ++n) {
+            const auto o = static_cast<std::uint16_t>(2 * n + 1);
+            emmpage[o] = vs3[o];
+        }
+    };
 
     // Preloading: pictures into banks, noise banks, and banks merged from two pictures.
     emspage(2);
-    for (std::uint32_t off = 0; off < 64000; ++off) emmpage[static_cast<std::uint16_t>(off)] =
-        static_cast<std::uint8_t>(Random(16) + 224);
+    fillNoise(16, 224);
     loadscipak(14, vs5, 0), dot();
     emspage(3), loadscipak(4, emmpage, 0), dot();
     emspage(4), loadscipak(11, emmpage, 0), dot();
@@ -62,10 +73,7 @@ void Show::startup(const std::vector<std::string>& args) {
     emspage(8), loadscipak(16, emmpage, 0), dot();
     emspage(7), flip(emmpage, vs3);
     emspage(8);
-    for (std::uint32_t n = 0; n < 32000; ++n) {
-        const auto o = static_cast<std::uint16_t>(2 * n + 1);
-        emmpage[o] = vs3[o];
-    }
+    mergeOddBytes();
     loadscipak(17, vs3, 0), dot();
     emspage(7), loadscipak(6, emmpage, 0);
     for (std::uint32_t n = 0; n <= 21332; ++n)
@@ -76,15 +84,11 @@ void Show::startup(const std::vector<std::string>& args) {
     emspage(11), loadscipak(6, emmpage, 0);
     flip(emmpage, vs3);
     emspage(10);
-    for (std::uint32_t n = 0; n < 32000; ++n) {
-        const auto o = static_cast<std::uint16_t>(2 * n + 1);
-        emmpage[o] = vs3[o];
-    }
+    mergeOddBytes();
     dot();
     cls(vs3);
     emspage(12);
-    for (std::uint32_t off = 0; off < 64000; ++off) emmpage[static_cast<std::uint16_t>(off)] =
-        static_cast<std::uint8_t>(Random(5) + 240);
+    fillNoise(5, 240);
     emspage(13), loadscipak(20, emmpage, 0), dot();
     emspage(11), loadscipak(21, emmpage, 0), dot();
     emspage(14), loadscipak(8, emmpage, 0), dot();
@@ -116,11 +120,8 @@ void Show::writeClosingLine() {
     if (!machine.console.write(std::string(kClosingLine) + "\r\n")) RunError(101, "console: write failed");
 }
 
-void Show::normalEnding() {
+void Show::stopMusicAndReleaseBuffers() {
     auto& kit = machine.midas;
-    txt();
-    Deallocate_pages(emm_handle);
-    resetkeyint();
     kit.midasStopModule(module);
     kit.midasFreeModule(module);
     kit.midasClose();
@@ -128,6 +129,13 @@ void Show::normalEnding() {
         machine.memory.release(*p);
         *p = Seg{};
     }
+}
+
+void Show::normalEnding() {
+    txt();
+    Deallocate_pages(emm_handle);
+    resetkeyint();
+    stopMusicAndReleaseBuffers();
     writeClosingLine();
 }
 

@@ -11,26 +11,12 @@ void Show::musicRefresh() {
 }
 
 void Show::abortPath() {
-    auto& kit = machine.midas;
     resetkeyint();
     Deallocate_pages(emm_handle);
-    kit.midasStopModule(module);
-    kit.midasFreeModule(module);
-    kit.midasClose();
-    for (Seg* p : {&vs, &vs2, &vs3, &vs4, &vs5}) {
-        machine.memory.release(*p);
-        *p = Seg{};
-    }
+    stopMusicAndReleaseBuffers();
     txt();
     writeClosingLine();
     Halt(0);
-}
-
-void Show::placeholderScene(std::uint16_t endPos) {
-    do {
-        escTest();
-        musicRefresh();
-    } while (info->pos < endPos);
 }
 
 }  // namespace demo33

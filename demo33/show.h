@@ -33,6 +33,8 @@ public:
     void buildSineTables();
     void scenes();                                        // the ten scenes in order
     void normalEnding();
+    // Both endings: stop and free the music, close the kit, release the five buffers.
+    void stopMusicAndReleaseBuffers();
     void writeClosingLine();
 
     // --- Picture archive
@@ -82,9 +84,6 @@ public:
     void joule();
     void aurinko();
     void sorkki();
-
-    // A scene that is not built yet: refresh the music, test Esc and return at `endPos`.
-    void placeholderScene(std::uint16_t endPos);
 };
 
 }  // namespace demo33

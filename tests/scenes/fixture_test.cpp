@@ -4,11 +4,14 @@
 
 namespace {
 
-TEST(SceneFixture, PlaceholderSceneFollowsScriptToItsEnd) {
+TEST(SceneFixture, ScriptedMusicIsFollowedToItsEnd) {
     scenetest::SceneFixture fx;
     fx.startMachine();
     fx.playScript(scenetest::SceneFixture::rows(0, 5));
-    fx.show.placeholderScene(5);
+    do {
+        fx.show.escTest();
+        fx.show.musicRefresh();
+    } while (fx.show.info->pos < 5);
     EXPECT_EQ(fx.show.info->pos, 5);
     EXPECT_EQ(fx.refreshes(), 5u * 64 + 1);
 }
