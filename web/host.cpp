@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/pacer.h"
 #include "app/scaler.h"
 #include "app/setup.h"
 #include "demo33/show.h"
@@ -194,14 +193,12 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
         };
     }
 
-    // Paced at the frame rate, giving the browser the waits; an unpaced run still gives the
-    // browser a turn every 10 ms so the page stays responsive.
-    std::chrono::nanoseconds lastYield = now();
-    bool yielded = false;
-    app::Pacer pacer(options.unpaced ? 0 : options.show.fps, now, [&](std::chrono::nanoseconds d) {
-        yieldFor(d);
-        yielded = true;
-    });
+    // Refreshes 1/fps apart on a fixed schedule, the browser getting the waits (sleeping whole
+    // milliseconds from the end of each wait would lose a little every frame). A run more than a
+    // frame behind starts the schedule afresh. An unpaced run still gives the browser a turn
+    // every 10 ms, so the page stays responsive.
+    const std::chrono::nanoseconds period(1000000000LL / options.show.fps);
+    std::chrono::nanoseconds next = now(), lastYield = now();
     std::chrono::nanoseconds lastShown{};
     std::vector<std::uint8_t> indices(platform::Vga::kPixels);
     std::vector<std::uint8_t> rgba(platform::Vga::kPixels * 4);
@@ -228,13 +225,15 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
             js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
         }
 
-        yielded = false;
-        pacer.wait();
-        if (!yielded && (!options.unpaced || now() - lastYield >= std::chrono::milliseconds(10))) {
+        if (!options.unpaced) {
+            next += period;
+            const auto t = now();
+            if (t > next + period) next = t;
+            yieldFor(std::max(next - t, std::chrono::nanoseconds(0)));
+        } else if (now() - lastYield >= std::chrono::milliseconds(10)) {
             yieldFor({});
-            yielded = true;
+            lastYield = now();
         }
-        if (yielded) lastYield = now();
     };
 
     auto show = std::make_unique<demo33::Show>(*machine);

@@ -227,8 +227,21 @@
       sourceContext.putImageData(image, 0, 0);
       draw();
     },
+    // The keys for this refresh. A key pressed and released since the last refresh stays down
+    // for this one: its release waits for the next, so the show sees every tap.
     takeKeys(out) {
-      const n = Math.min(out.length, pendingKeys.length);
+      const pressed = new Set();
+      let n = 0;
+      while (n < pendingKeys.length) {
+        const first = pendingKeys[n];
+        const size = first === 0xE1 ? 6 : first === 0xE0 ? 2 : 1;  // one key's bytes
+        if (n + size > Math.min(out.length, pendingKeys.length)) break;
+        const code = pendingKeys[n + size - 1];
+        const id = (size === 2 ? 0x100 : 0) | (code & 0x7F);
+        if (size !== 6 && (code & 0x80) && pressed.has(id)) break;
+        if (size !== 6 && !(code & 0x80)) pressed.add(id);
+        n += size;
+      }
       out.set(pendingKeys.splice(0, n));
       return n;
     },
