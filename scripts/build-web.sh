@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the web version into build-web/out/: demo33.js and demo33.wasm, the page and the two data
-# files. Needs the packages of scripts/setup-web.sh and the native build in build/ (which makes
-# data.dat and piisli.s3m). The module player is compiled with em++ from Debian's source package
+# files. Needs the packages of scripts/setup-web.sh; data.dat and piisli.s3m come from the native
+# build in build/ (configured here when it is not there yet). The module player is compiled with em++ from Debian's source package
 # of libopenmpt, fetched once into build-web/src/ with apt-get source.
 set -eu
 cd "$(dirname "$0")/.."
@@ -9,7 +9,9 @@ root=$(pwd)
 # Debian's emscripten needs its JavaScript modules from the system's node path.
 export NODE_PATH=/usr/share/nodejs
 
+# The data files come from the native build's generators.
 if [ ! -f build/bin/data.dat ] || [ ! -f build/bin/piisli.s3m ]; then
+    [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j 2 --target demo33_data piisli_s3m
 fi
 

@@ -273,6 +273,7 @@
   async function start(nosound) {
     if (state.phase !== 'ready') return;
     state.phase = 'starting';
+    nosound = nosound || query.has('nosound');
     $('play').disabled = $('nosound').disabled = true;
     const deterministic = query.has('deterministic');
     const args = [];
