@@ -47,6 +47,7 @@ EM_JS(void, js_text, (int stream, const char* text, int length), {
 EM_JS(void, js_status, (int pos, int row, double refreshes, const char* scene), {
     Module.host.status(pos, row, refreshes, UTF8ToString(scene));
 });
+EM_JS(int, js_audio_available, (), { return Module.host.audio ? 1 : 0; });
 EM_JS(void, js_audio_start, (), { Module.host.audio.start(); });
 EM_JS(void, js_audio_stop, (), { Module.host.audio.stop(); });
 EM_JS(double, js_audio_ahead, (), { return Module.host.audio.ahead(); });
@@ -183,9 +184,15 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
     if (options.show.deterministic) {
         machine->midas.loader = app::deterministicLoader(options.show.fps);
     } else {
-        machine->midas.loader = [&audio](const std::filesystem::path& file,
-                                         bool silent) -> std::unique_ptr<platform::MusicBackend> {
+        // WebAudio unless the show asked for the silent device; the silent device also when the
+        // page could not make an audio context.
+        machine->midas.loader = [&audio, &errors](const std::filesystem::path& file,
+                                                  bool silent) -> std::unique_ptr<platform::MusicBackend> {
             auto module = platform::loadCheckedModule(file);
+            if (!silent && !js_audio_available()) {
+                errors << "demo33: no audio output in this browser; the music plays on the silent device\n";
+                silent = true;
+            }
             if (silent) return std::make_unique<platform::WallClockMusic>(module);
             auto output = std::make_unique<WebAudioOutput>();
             audio = output.get();

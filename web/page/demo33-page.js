@@ -246,8 +246,12 @@
       return n;
     },
     text(stream, text) {
-      if (stream === 1) state.output += text;
-      else state.errors += text;
+      if (stream === 1) {
+        state.output += text;
+      } else {
+        state.errors += text;
+        $('status').textContent = text.trim();
+      }
     },
     status(pos, row, refreshes, scene) {
       Object.assign(state, { pos, row, refreshes, scene });
@@ -286,14 +290,18 @@
     // The audio context is made inside the click, where the browser allows it to play.
     if (!nosound && !deterministic) {
       const Context = window.AudioContext || window.webkitAudioContext;
-      let context;
-      try {
-        context = new Context({ sampleRate: SAMPLE_RATE, latencyHint: 'playback' });
-      } catch (e) {
-        context = new Context();
+      let context = null;
+      for (const options of [{ sampleRate: SAMPLE_RATE, latencyHint: 'playback' }, undefined]) {
+        try {
+          context = context || (Context && new Context(options));
+        } catch (e) {
+          // Try the browser's own rate next; without any context the show plays silently.
+        }
       }
-      state.audio = context;
-      host.audio = new PageAudio(context);
+      if (context) {
+        state.audio = context;
+        host.audio = new PageAudio(context);
+      }
     }
     const data = await files;
     try {

@@ -36,6 +36,7 @@ async function open(t, query = '', options = {}) {
   }
   const page = await browser.context.newPage();
   t.after(() => page.close());
+  if (options.init) await page.addInitScript(options.init);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   t.after(() => assert.deepEqual(errors, [], 'the page threw'));
@@ -97,21 +98,31 @@ test('the show starts on a click, draws, plays its music through WebAudio and en
     assert.ok(await page.isVisible('#console'));
   });
 
-test('"nosound" plays the show on the silent device', { timeout: 60000 }, async (t) => {
-  const page = await open(t);
-  if (!page) return;
-  await waitFor(page, () => window.demo33.phase === 'ready');
-  await page.click('#nosound');
-  await waitFor(page, () => window.demo33.row >= 8);
-  const state = await pageState(page);
-  assert.equal(state.audioState, null, 'no audio context');
-  assert.equal(state.scene, 'alku');
-  // Keys reach the show as scan codes: a held Esc ends it at the next refresh.
-  await page.keyboard.down('Escape');
-  await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
-  await page.keyboard.up('Escape');
-  assert.equal((await pageState(page)).code, 0);
-});
+// The silent device: asked for with "nosound", or taken when the browser has no WebAudio.
+for (const { name, button, noWebAudio } of [
+  { name: '"nosound" plays the show on the silent device', button: '#nosound', noWebAudio: false },
+  { name: 'without WebAudio the show says so and plays silently', button: '#play', noWebAudio: true },
+]) {
+  test(name, { timeout: 60000 }, async (t) => {
+    const page = await open(t, '', {
+      init: noWebAudio ? () => { delete window.AudioContext; delete window.webkitAudioContext; } : null,
+    });
+    if (!page) return;
+    await waitFor(page, () => window.demo33.phase === 'ready');
+    await page.click(button);
+    await waitFor(page, () => window.demo33.row >= 8);
+    const state = await pageState(page);
+    assert.equal(state.audioState, null, 'no audio context');
+    assert.equal(state.scene, 'alku');
+    if (noWebAudio) assert.match(state.errors, /no audio output.*silent device/);
+    else assert.equal(state.errors, '');
+    // Keys reach the show as scan codes: a held Esc ends it at the next refresh.
+    await page.keyboard.down('Escape');
+    await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
+    await page.keyboard.up('Escape');
+    assert.equal((await pageState(page)).code, 0);
+  });
+}
 
 test('a deterministic run in the browser gives exactly the native trace', { timeout: 240000 }, async (t) => {
   assert.ok(existsSync(nativeProgram), `no native program at ${nativeProgram}: build build/ first`);
