@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian package the project needs to build, play, test and record.
 # Safe to run again: packages already present are left alone.
+# With --web it then sets up and builds the web version too (scripts/setup-web.sh, build-web.sh).
 set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config git
 libsdl2-dev libopenmpt-dev libcli11-dev libpng-dev
@@ -17,4 +18,8 @@ if [ -n "$missing" ]; then
     if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
     $SUDO apt-get update -q
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+fi
+if [ "${1:-}" = "--web" ]; then
+    sh "$(dirname "$0")/setup-web.sh"
+    sh "$(dirname "$0")/build-web.sh"
 fi

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Builds the web version into build-web/out/: demo33.js and demo33.wasm, the page and the two data
+# files. Needs the packages of scripts/setup-web.sh; data.dat and piisli.s3m come from the native
+# build in build/ (configured here when it is not there yet). The module player is compiled with em++ from Debian's source package
+# of libopenmpt, fetched once into build-web/src/ with apt-get source.
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+# Debian's emscripten needs its JavaScript modules from the system's node path.
+export NODE_PATH=/usr/share/nodejs
+
+# The data files come from the native build's generators.
+if [ ! -f build/bin/data.dat ] || [ ! -f build/bin/piisli.s3m ]; then
+    [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j 2 --target demo33_data piisli_s3m
+fi
+
+src=build-web/src
+if ! ls -d $src/libopenmpt-*/libopenmpt >/dev/null 2>&1; then
+    sh scripts/setup-web.sh --sources
+    mkdir -p $src
+    (cd $src && apt-get source -q libopenmpt)
+fi
+openmpt=$(ls -d "$root"/$src/libopenmpt-*/ | tail -n 1)
+
+emcmake cmake -S web -B build-web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DLIBOPENMPT_SOURCE_DIR="$openmpt" -DDEMO33_WEB_OUT="$root/build-web/out" -DDEMO33_WERROR=ON
+cmake --build build-web/cmake -j 2 "$@"
+cp build/bin/data.dat build/bin/piisli.s3m build-web/out/
+echo "The page is in build-web/out/: serve it with (cd build-web/out && python3 -m http.server)"

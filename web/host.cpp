@@ -1,0 +1,274 @@
+// The show in a web page. The page (web/page/demo33-page.js) fetches the data files into the
+// module's file system, creates the module and calls main with the show's parameters and the
+// host's options; from then on this host builds the machine, hands it to the show and, at every
+// music refresh, shows the picture on the canvas, delivers the keys pressed on the page, feeds
+// the music to WebAudio and gives the browser its turn (emscripten_sleep under ASYNCIFY), so the
+// show's loops keep their shape.
+//
+// Host options (the page sets them from its query string), then the show's own parameters:
+//   --deterministic   the deterministic clock: the same frames and trace as the native build
+//   --fps N           refreshes per second (default 35), also the deterministic clock's step
+//   --unpaced         run as fast as the machine allows (the browser still gets a turn every 10 ms)
+//   --trace FILE      one trace line per refresh, written to FILE in the module's file system
+//   --frames N        end the show (as Esc does) after N refreshes
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/scaler.h"
+#include "app/setup.h"
+#include "demo33/show.h"
+#include "platform/machine.h"
+#include "platform/openmpt_music.h"
+
+// The page's side of the host. `Module.host` is the object the page passed when it created
+// the module.
+// clang-format off
+EM_JS(void, js_present, (const std::uint8_t* rgba, int width, int height), {
+    Module.host.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(int, js_take_keys, (std::uint8_t* out, int max), {
+    return Module.host.takeKeys(HEAPU8.subarray(out, out + max));
+});
+EM_JS(void, js_text, (int stream, const char* text, int length), {
+    Module.host.text(stream, UTF8ArrayToString(HEAPU8, text, length));
+});
+EM_JS(void, js_status, (int pos, int row, double refreshes, const char* scene), {
+    Module.host.status(pos, row, refreshes, UTF8ToString(scene));
+});
+EM_JS(int, js_audio_available, (), { return Module.host.audio ? 1 : 0; });
+EM_JS(void, js_audio_start, (), { Module.host.audio.start(); });
+EM_JS(void, js_audio_stop, (), { Module.host.audio.stop(); });
+EM_JS(double, js_audio_ahead, (), { return Module.host.audio.ahead(); });
+EM_JS(void, js_audio_push, (const std::int16_t* frames, int count), {
+    Module.host.audio.push(HEAP16.subarray(frames >> 1, (frames >> 1) + 2 * count), count);
+});
+EM_JS(double, js_audio_heard, (), { return Module.host.audio.heard(); });
+EM_JS(void, js_finished, (int code), { Module.host.finished(code); });
+// clang-format on
+
+namespace {
+
+// A stream that hands whole lines (and whatever is left at a flush) to the page.
+class PageStream : public std::streambuf {
+public:
+    explicit PageStream(int stream) : stream_(stream) {}
+    ~PageStream() override { sync(); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        pending_.push_back(static_cast<char>(c));
+        if (c == '\n') sync();
+        return c;
+    }
+    int sync() override {
+        if (!pending_.empty()) js_text(stream_, pending_.data(), static_cast<int>(pending_.size()));
+        pending_.clear();
+        return 0;
+    }
+
+private:
+    int stream_;
+    std::string pending_;
+};
+
+// WebAudio as the sound card. The page has no audio thread to pull samples, so the host pushes
+// them: at every refresh it renders until the page holds `kAhead` frames not yet played. The
+// page schedules each piece on the audio clock and answers how far playback has got, which is
+// what the show's position follows (as the native sound card's heard frames do).
+class WebAudioOutput : public platform::AudioOutput {
+public:
+    static constexpr std::size_t kPiece = 2048;
+    static constexpr double kAhead = 0.4 * platform::kSampleRate;  // frames queued ahead
+
+    void start(Source source) override {
+        source_ = std::move(source);
+        js_audio_start();
+        pump();
+    }
+    void stop() override {
+        if (source_) js_audio_stop();
+        source_ = nullptr;
+    }
+    std::uint64_t heardFrames() override {
+        return static_cast<std::uint64_t>(std::max(0.0, js_audio_heard()));
+    }
+
+    // Renders until the page holds enough to play through the next frames.
+    void pump() {
+        if (!source_) return;
+        while (js_audio_ahead() < kAhead) {
+            source_(buffer_.data(), kPiece);
+            js_audio_push(buffer_.data(), static_cast<int>(kPiece));
+        }
+    }
+
+private:
+    Source source_;
+    std::array<std::int16_t, 2 * kPiece> buffer_{};
+};
+
+struct HostOptions {
+    app::Options show;
+    std::optional<std::uint64_t> frames;
+    bool unpaced = false;
+};
+
+// Reads the host's options; returns false with a message for one it does not know.
+bool parseOptions(int argc, char** argv, HostOptions& options, std::ostream& errors) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--deterministic") {
+            options.show.deterministic = true;
+        } else if (arg == "--unpaced") {
+            options.unpaced = true;
+        } else if (arg == "--fps" && hasValue) {
+            options.show.fps = std::atoi(argv[++i]);
+        } else if (arg == "--trace" && hasValue) {
+            options.show.tracePath = argv[++i];
+        } else if (arg == "--frames" && hasValue) {
+            options.frames = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg.rfind("--", 0) == 0) {
+            errors << "demo33: unknown option " << arg << '\n';
+            return false;
+        } else {
+            options.show.showArgs.push_back(arg);
+        }
+    }
+    if (options.show.fps < 1 || options.show.fps > 1000) {
+        errors << "demo33: --fps must be 1 to 1000 (--unpaced runs as fast as possible)\n";
+        return false;
+    }
+    return true;
+}
+
+// Yields to the browser for about `d` (a zero wait still lets it draw and handle input).
+void yieldFor(std::chrono::nanoseconds d) {
+    emscripten_sleep(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()));
+}
+
+std::chrono::nanoseconds now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors) {
+    auto machine = std::make_unique<platform::Machine>(
+        platform::MachineConfig{options.show.emsPages, &out, &errors});
+    app::configureFiles(machine->files, options.show, "/");
+    if (const int code = app::checkArchive(machine->files, errors); code != 0) return code;
+
+    platform::TraceWriter trace;
+    if (options.show.tracePath) {
+        if (!trace.open(*options.show.tracePath)) {
+            errors << "demo33: cannot write the trace " << *options.show.tracePath << '\n';
+            return 1;
+        }
+        machine->startTrace(trace, options.show.fps,
+                            options.show.deterministic ? "deterministic clock" : "real-time clock");
+    }
+
+    WebAudioOutput* audio = nullptr;
+    if (options.show.deterministic) {
+        machine->midas.loader = app::deterministicLoader(options.show.fps);
+    } else {
+        // WebAudio unless the show asked for the silent device; the silent device also when the
+        // page could not make an audio context.
+        machine->midas.loader = [&audio, &errors](const std::filesystem::path& file,
+                                                  bool silent) -> std::unique_ptr<platform::MusicBackend> {
+            auto module = platform::loadCheckedModule(file);
+            if (!silent && !js_audio_available()) {
+                errors << "demo33: no audio output in this browser; the music plays on the silent device\n";
+                silent = true;
+            }
+            if (silent) return std::make_unique<platform::WallClockMusic>(module);
+            auto output = std::make_unique<WebAudioOutput>();
+            audio = output.get();
+            return std::make_unique<platform::StreamedMusic>(module, std::move(output));
+        };
+    }
+
+    // Refreshes 1/fps apart on a fixed schedule, the browser getting the waits (sleeping whole
+    // milliseconds from the end of each wait would lose a little every frame). A run more than a
+    // frame behind starts the schedule afresh. An unpaced run still gives the browser a turn
+    // every 10 ms, so the page stays responsive.
+    const std::chrono::nanoseconds period(1000000000LL / options.show.fps);
+    std::chrono::nanoseconds next = now(), lastYield = now();
+    std::chrono::nanoseconds lastShown{};
+    std::vector<std::uint8_t> indices(platform::Vga::kPixels);
+    std::vector<std::uint8_t> rgba(platform::Vga::kPixels * 4);
+    std::array<std::uint8_t, 64> keys{};
+    machine->onRefresh = [&](platform::Machine& m, const platform::mpInformation& info) {
+        const int keyCount = js_take_keys(keys.data(), static_cast<int>(keys.size()));
+        for (int i = 0; i < keyCount; ++i) m.keys.push(keys[static_cast<std::size_t>(i)]);
+        if (options.frames && m.refreshCount + 1 >= *options.frames) m.quitRequested = true;
+        if (audio) audio->pump();
+
+        // The picture at most once per 1/120 s, so an unpaced run is not held up by the canvas.
+        if (now() - lastShown >= std::chrono::microseconds(8333)) {
+            lastShown = now();
+            m.picture(indices.data());
+            const auto& dac = m.dac.table();
+            for (std::size_t i = 0; i < indices.size(); ++i) {
+                const std::size_t c = 3u * indices[i];
+                rgba[4 * i] = app::dacTo8(dac[c]);
+                rgba[4 * i + 1] = app::dacTo8(dac[c + 1]);
+                rgba[4 * i + 2] = app::dacTo8(dac[c + 2]);
+                rgba[4 * i + 3] = 255;
+            }
+            js_present(rgba.data(), platform::Vga::kWidth, platform::Vga::kHeight);
+            js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
+        }
+
+        if (!options.unpaced) {
+            next += period;
+            const auto t = now();
+            if (t > next + period) next = t;
+            yieldFor(std::max(next - t, std::chrono::nanoseconds(0)));
+        } else if (now() - lastYield >= std::chrono::milliseconds(10)) {
+            yieldFor({});
+            lastYield = now();
+        }
+    };
+
+    auto show = std::make_unique<demo33::Show>(*machine);
+    int code = show->run(options.show.showArgs);
+    machine->onRefresh = nullptr;
+    if (trace.isOpen()) {
+        const bool ok = trace.good();
+        trace.close();
+        if (!ok && code == 0) code = 1;
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PageStream outBuffer(1), errorBuffer(2);
+    std::ostream out(&outBuffer), errors(&errorBuffer);
+    int code = 2;
+    try {
+        HostOptions options;
+        if (parseOptions(argc, argv, options, errors)) code = runShow(options, out, errors);
+    } catch (const std::exception& e) {
+        errors << "demo33: " << e.what() << '\n';
+        code = 1;
+    }
+    out.flush();
+    errors.flush();
+    js_finished(code);
+    return code;
+}

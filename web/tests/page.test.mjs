@@ -1,0 +1,165 @@
+// The web build in a real browser: Debian's chromium, headless, on the page served as static
+// files. Run with `node --test web/tests/` after scripts/build-web.sh (and the native build in
+// build/, whose trace the deterministic run is compared with).
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { launch, outDir, root, serve } from './browser.mjs';
+
+const CLOSING_LINE = '  a-pi-na ja ko-ril-la kävelivät torilla, apinalla o isompi kalu ku vunolla. ';
+const nativeProgram = process.env.DEMO33_NATIVE || path.join(root, 'build/bin/demo33');
+
+let server, browser, skipReason = null;
+
+before(async () => {
+  assert.ok(existsSync(path.join(outDir, 'demo33.wasm')), `no web build in ${outDir}: run scripts/build-web.sh`);
+  server = await serve(outDir);
+  try {
+    browser = await launch();
+  } catch (e) {
+    skipReason = `chromium cannot start here: ${e.message.split('\n')[0]}`;
+  }
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+// A fresh page at `query`; null (the test skipped) when there is no browser.
+async function open(t, query = '', options = {}) {
+  if (skipReason) {
+    t.skip(skipReason);
+    return null;
+  }
+  const page = await browser.context.newPage();
+  t.after(() => page.close());
+  if (options.init) await page.addInitScript(options.init);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  t.after(() => assert.deepEqual(errors, [], 'the page threw'));
+  await page.goto((options.url || server.url) + query);
+  return page;
+}
+
+const pageState = (page) =>
+  page.evaluate(() => {
+    const { audio, trace, ...rest } = window.demo33;
+    return { ...rest, audioState: audio ? audio.state : null };
+  });
+
+async function waitFor(page, condition, arg, timeout = 30000) {
+  await page.waitForFunction(condition, arg, { timeout, polling: 50 });
+}
+
+// Pixels of the page's canvas brighter than near-black.
+const litPixels = (page) =>
+  page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let lit = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 48) ++lit;
+    return lit;
+  });
+
+test('the show starts on a click, draws, plays its music through WebAudio and ends on Esc with the closing line',
+  { timeout: 90000 }, async (t) => {
+    const page = await open(t);
+    if (!page) return;
+    await waitFor(page, () => window.demo33.phase === 'ready');
+    assert.ok(await page.isVisible('#play'));
+    assert.equal((await pageState(page)).refreshes, 0, 'nothing runs before the click');
+
+    await page.click('#play');
+    await waitFor(page, () => window.demo33.refreshes >= 70);
+    const first = await pageState(page);
+    assert.equal(first.phase, 'running');
+    assert.equal(first.audioState, 'running', 'the AudioContext runs');
+    assert.ok(await litPixels(page) > 10000, 'the canvas shows a picture');
+
+    // The position the show follows is the audio actually played: it grows with the audio clock.
+    await page.waitForTimeout(1500);
+    const later = await pageState(page);
+    const heardSeconds = (later.heardFrames - first.heardFrames) / 44100;
+    assert.ok(heardSeconds > 1.0 && heardSeconds < 2.5, `heard ${heardSeconds} s of music in 1.5 s`);
+    assert.ok(later.row > first.row || later.pos > first.pos, 'the music position advances');
+    // Paced at 35 refreshes per second.
+    const rate = (later.refreshes - first.refreshes) / 1.5;
+    assert.ok(rate > 28 && rate < 40, `${rate} refreshes per second`);
+
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
+    const end = await pageState(page);
+    assert.equal(end.code, 0);
+    assert.ok(end.output.endsWith(CLOSING_LINE + '\n'), JSON.stringify(end.output));
+    assert.ok((await page.textContent('#console')).includes(CLOSING_LINE));
+    assert.ok(await page.isVisible('#console'));
+  });
+
+// The silent device: asked for with "nosound", or taken when the browser has no WebAudio.
+for (const { name, button, noWebAudio } of [
+  { name: '"nosound" plays the show on the silent device', button: '#nosound', noWebAudio: false },
+  { name: 'without WebAudio the show says so and plays silently', button: '#play', noWebAudio: true },
+]) {
+  test(name, { timeout: 60000 }, async (t) => {
+    const page = await open(t, '', {
+      init: noWebAudio ? () => { delete window.AudioContext; delete window.webkitAudioContext; } : null,
+    });
+    if (!page) return;
+    await waitFor(page, () => window.demo33.phase === 'ready');
+    await page.click(button);
+    await waitFor(page, () => window.demo33.row >= 8);
+    const state = await pageState(page);
+    assert.equal(state.audioState, null, 'no audio context');
+    assert.equal(state.scene, 'alku');
+    if (noWebAudio) assert.match(state.errors, /no audio output.*silent device/);
+    else assert.equal(state.errors, '');
+    // Keys reach the show as scan codes: a held Esc ends it at the next refresh.
+    await page.keyboard.down('Escape');
+    await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
+    await page.keyboard.up('Escape');
+    assert.equal((await pageState(page)).code, 0);
+  });
+}
+
+test('a deterministic run in the browser gives exactly the native trace', { timeout: 240000 }, async (t) => {
+  assert.ok(existsSync(nativeProgram), `no native program at ${nativeProgram}: build build/ first`);
+  const dir = mkdtempSync(path.join(tmpdir(), 'demo33-trace-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  const nativeTrace = path.join(dir, 'native.txt');
+  execFileSync(nativeProgram, ['nosound', '--headless', '--deterministic', '--trace', nativeTrace], {
+    cwd: path.dirname(nativeProgram), stdio: 'ignore',
+  });
+  const lines = (text) => text.split('\n').filter((l) => l && !l.startsWith('#'));
+  const expected = lines(readFileSync(nativeTrace, 'utf8'));
+
+  const page = await open(t, '?deterministic&fast&trace');
+  if (!page) return;
+  await waitFor(page, () => window.demo33.phase === 'ready');
+  await page.click('#play');
+  await waitFor(page, () => window.demo33.phase === 'finished', null, 200000);
+  const state = await pageState(page);
+  assert.equal(state.code, 0, state.errors);
+  const actual = lines((await page.evaluate(() => window.demo33.trace)).join('\n'));
+  assert.ok(expected.length > 7000, `the native trace has ${expected.length} lines`);
+  assert.equal(actual.length, expected.length);
+  const firstDifference = actual.findIndex((line, i) => line !== expected[i]);
+  assert.equal(firstDifference, -1,
+    `first difference at refresh ${firstDifference}: browser "${actual[firstDifference]}", native "${expected[firstDifference]}"`);
+});
+
+test('the page says which data file it could not load', { timeout: 30000 }, async (t) => {
+  for (const missing of ['data.dat', 'piisli.s3m', 'demo33.js']) {
+    const hidden = await serve(outDir, { hidden: [missing] });
+    t.after(() => hidden.close());
+    const page = await open(t, '', { url: hidden.url });
+    if (!page) return;
+    await waitFor(page, () => window.demo33.phase === 'failed');
+    const message = await page.textContent('#message');
+    assert.match(message, new RegExp(`Cannot load ${missing.replace('.', '\\.')}`));
+    if (missing !== 'demo33.js') assert.match(message, /404/);
+    assert.ok(await page.isDisabled('#play'));
+  }
+});
