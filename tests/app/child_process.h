@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +47,10 @@ public:
                 if (eq == std::string::npos) ::unsetenv(e.c_str());
                 else ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
             }
-            if (settings.dropRoot && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(126);
+            if (settings.dropRoot && ::geteuid() == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(126);
+                ::prctl(PR_SET_DUMPABLE, 1);  // the leak checker of a sanitizer build traces itself
+            }
             std::vector<char*> argv;
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
