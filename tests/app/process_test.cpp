@@ -148,14 +148,21 @@ protected:
 
 TEST_F(Signals, InterruptDuringPreloadingOrAnySceneTakesTheAbortPath) {
     // The first dot: the pictures are being parked. Sixteen dots and a while: a scene runs.
+    // In a window too (on SDL's dummy video driver), where SDL must leave the signals to us.
     const struct {
         const char* when;
         std::size_t dots;
         std::chrono::milliseconds then;
         int signal;
-    } cases[] = {{"preloading", 1, 0ms, SIGINT}, {"first scene", 16, 300ms, SIGTERM}, {"later", 16, 2500ms, SIGINT}};
+        bool window = false;
+    } cases[] = {{"preloading", 1, 0ms, SIGINT},
+                 {"first scene", 16, 300ms, SIGTERM},
+                 {"later", 16, 2500ms, SIGINT},
+                 {"in a window", 16, 1000ms, SIGINT, true}};
     for (const auto& c : cases) {
-        Child child(show());
+        std::vector<std::string> args = show();
+        if (c.window) args.erase(args.begin() + 1);  // no --headless
+        Child child(args, {{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}});
         ASSERT_TRUE(child.waitFor(dots(child, c.dots), 20s)) << c.when << ": " << child.err();
         child.sleep(c.then);
         child.signal(c.signal, true);
