@@ -186,22 +186,31 @@ TEST_F(Signals, ASecondInterruptEndsAShowThatNoLongerRefreshes) {
 }
 
 TEST_F(Signals, InterruptedRecordingLeavesNothingAndSaysSo) {
-    std::vector<std::string> outputs = {tmp("frames").string() + "/"};
-    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) outputs.push_back(tmp("show.mp4").string());
-    for (const auto& out : outputs) {
+    // Ctrl+C reaches ffmpeg too; SIGTERM only the program, which must then end ffmpeg itself.
+    struct Case {
+        std::string out;
+        int signal;
+        bool group;
+    };
+    std::vector<Case> cases = {{tmp("frames").string() + "/", SIGINT, true}};
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) {
+        cases.push_back({tmp("show.mp4").string(), SIGINT, true});
+        cases.push_back({tmp("show.mkv").string(), SIGTERM, false});
+    }
+    for (const auto& [out, signal, group] : cases) {
         // A song of three and a half minutes: still rendering when the signal comes.
         static const fs::path song = tinys3m::straight(30).write("demo33_record.s3m");
         Child child({kProgram, "--data", scenetest::fixtureArchive().string(), "--music", song.string(), "--size",
                      "320x240", "--record", out});
         child.sleep(1500ms);
-        child.signal(SIGINT, true);  // as Ctrl+C does: ffmpeg gets it too
+        child.signal(signal, group);
         const Result r = child.finish(30s);
         ASSERT_FALSE(r.hung) << out;
         EXPECT_EQ(r.code, 130) << out << ": " << r.err;
         EXPECT_NE(r.err.find("recording interrupted; " + out + " was not written"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out)) << out;
         for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-            EXPECT_EQ(e.path().filename().string().find("show.mp4"), std::string::npos) << e.path();
+            EXPECT_EQ(e.path().filename().string().find("show."), std::string::npos) << e.path();
     }
 }
 
