@@ -20,8 +20,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/midas.h"
