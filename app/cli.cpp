@@ -89,8 +89,20 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         }
         if (options.deterministic && options.fps == 0)
             throw CLI::ValidationError("--fps", "the deterministic clock needs a frame rate above 0");
+        // Options that mean nothing together: only one of the window, --record and --timedemo
+        // runs, and the window's options need the window.
+        const bool windowOptions = options.fullscreen || options.window;
+        const char* noWindow = options.recordOut ? "--record" : options.timedemo ? "--timedemo"
+                                                             : options.headless ? "--headless" : nullptr;
         if (options.recordOut && options.timedemo)
             throw CLI::ValidationError("--record", "cannot be combined with --timedemo");
+        if (windowOptions && noWindow)
+            throw CLI::ValidationError(options.fullscreen ? "--fullscreen" : "--window",
+                                       std::string("cannot be combined with ") + noWindow + ", which opens no window");
+        if (sizeOpt->count() > 0 && !options.recordOut)
+            throw CLI::ValidationError("--size", "is the frame size of --record; give --record OUT too");
+        if (options.timedemo && options.fps == 0)
+            throw CLI::ValidationError("--fps", "the timedemo needs a frame rate above 0");
     } catch (const CLI::ParseError& e) {
         return cli.exit(e, out, errors) == 0 ? 0 : 2;
     }

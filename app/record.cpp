@@ -69,13 +69,7 @@ struct Host {
 
     // Returns 0, or the exit code after saying why the show cannot run.
     int prepare(const Options& o) {
-        if (const int code = checkArchive(machine.files, std::cerr); code != 0) return code;
-        try {
-            module = platform::loadCheckedModule(machine.files.resolve("piisli.s3m"));
-        } catch (const platform::MusicError& e) {
-            std::cerr << "demo33: " << e.what() << "\n";
-            return 1;
-        }
+        if (const int code = checkFiles(machine.files, module, std::cerr); code != 0) return code;
         if (o.tracePath) {
             if (!trace.open(*o.tracePath)) {
                 std::cerr << "demo33: " << *o.tracePath << ": cannot write the trace\n";

@@ -22,13 +22,17 @@ namespace {
 
 // The real-time loader: the sound card unless the show asked for the silent device; the silent
 // device also when no card can be opened.
-platform::MusicLoader realTimeLoader(std::ostream& errors) {
-    return [&errors](const std::filesystem::path& file, bool silent) -> std::unique_ptr<platform::MusicBackend> {
-        auto module = platform::loadCheckedModule(file);
+platform::MusicLoader realTimeLoader(const std::vector<std::uint8_t>& module, std::ostream& errors) {
+    return [&module, &errors](const std::filesystem::path&, bool silent) -> std::unique_ptr<platform::MusicBackend> {
         if (!silent) {
             std::string error;
-            if (auto output = SdlAudioOutput::open(error))
-                return std::make_unique<platform::StreamedMusic>(module, std::move(output));
+            if (auto output = SdlAudioOutput::open(error)) {
+                auto music = std::make_unique<platform::StreamedMusic>(module, std::move(output));
+                music->onDeviceLost = [&errors] {
+                    errors << "demo33: the audio device is gone; the music goes on on the silent device\n";
+                };
+                return music;
+            }
             errors << "demo33: no audio device (" << error << "); the music plays on the silent device\n";
         }
         return std::make_unique<platform::WallClockMusic>(module);
@@ -42,7 +46,8 @@ int runShow(const Options& options, std::ostream& out, std::ostream& errors) {
     auto machine = std::make_unique<platform::Machine>(platform::MachineConfig{options.emsPages, &out, &errors});
     QuitSignals signals(machine->quitRequested);
     configureFiles(machine->files, options);
-    if (const int code = checkArchive(machine->files, errors); code != 0) return code;
+    std::vector<std::uint8_t> module;
+    if (const int code = checkFiles(machine->files, module, errors); code != 0) return code;
 
     platform::TraceWriter trace;
     if (options.tracePath) {
@@ -65,7 +70,7 @@ int runShow(const Options& options, std::ostream& out, std::ostream& errors) {
     }
 
     machine->midas.loader =
-        options.deterministic ? deterministicLoader(options.fps) : realTimeLoader(errors);
+        options.deterministic ? deterministicLoader(module, options.fps) : realTimeLoader(module, errors);
 
     // The window shows at most one picture per 1/120 s, so an unpaced run is not held up by it.
     // A deterministic run without a window is not paced: nobody watches it.

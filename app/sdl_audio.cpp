@@ -70,6 +70,8 @@ void SdlAudioOutput::stop() {
     SDL_UnlockAudioDevice(device_);
 }
 
+bool SdlAudioOutput::lost() { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+
 std::uint64_t estimateHeard(std::uint64_t pulled, std::uint32_t bufferFrames, std::uint64_t sinceLastPull,
                             std::uint64_t previous) {
     const std::uint64_t inFlight = 2ull * bufferFrames;

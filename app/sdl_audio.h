@@ -27,6 +27,9 @@ public:
     void start(Source source) override;
     void stop() override;
     std::uint64_t heardFrames() override;
+    // SDL stops a device that has gone (and posts SDL_AUDIODEVICEREMOVED): its status reads
+    // stopped, where a device of ours is only ever playing or paused.
+    bool lost() override;
 
 private:
     SdlAudioOutput() = default;

@@ -1,5 +1,9 @@
 #include "app/setup.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <system_error>
 
 #include "platform/files.h"
@@ -21,22 +25,41 @@ void configureFiles(platform::DataFiles& files, const Options& options, const st
 }
 
 int checkArchive(const platform::DataFiles& files, std::ostream& errors) {
+    namespace fs = std::filesystem;
     const auto path = files.resolve("data.dat");
+    const auto refuse = [&](int code, const std::string& cause) {
+        errors << "demo33: " << path.string() << ": " << cause << '\n';
+        return code;
+    };
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        errors << "demo33: " << path.string()
-               << ": picture archive not found (looked in --data, the current directory and the program's folder)\n";
-        return 2;
+    const auto status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+        return refuse(2, "picture archive not found (looked in --data, the current directory and the program's folder)");
+    if (ec) return refuse(100, "cannot read the picture archive: " + ec.message());
+    // A directory (or a pipe, or a device) is no archive; opening one is refused as access denied.
+    if (status.type() == fs::file_type::directory) return refuse(5, "is a directory, not the picture archive");
+    if (status.type() != fs::file_type::regular) return refuse(5, "not a regular file, so not the picture archive");
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+    } else {
+        const int err = errno;
+        return refuse(err == EACCES ? 5 : 100, std::string("cannot open the picture archive: ") + std::strerror(err));
     }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        errors << "demo33: " << path.string() << ": cannot read the picture archive: " << ec.message() << '\n';
-        return 100;
-    }
-    if (size < kArchiveSize) {
-        errors << "demo33: " << path.string() << ": picture archive too short: " << size << " bytes, the show reads "
-               << kArchiveSize << '\n';
-        return 100;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return refuse(100, "cannot read the picture archive: " + ec.message());
+    if (size < kArchiveSize)
+        return refuse(100, "picture archive too short: " + std::to_string(size) + " bytes, the show reads " +
+                               std::to_string(kArchiveSize));
+    return 0;
+}
+
+int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& module, std::ostream& errors) {
+    if (const int code = checkArchive(files, errors); code != 0) return code;
+    try {
+        module = platform::loadCheckedModule(files.resolve("piisli.s3m"));
+    } catch (const platform::MusicError& e) {
+        errors << "demo33: " << e.what() << '\n';
+        return platform::Midas::kFailureExitCode;
     }
     return 0;
 }
@@ -45,9 +68,10 @@ int checkArchive(const platform::DataFiles& files, std::ostream& errors) {
 
 namespace app {
 
-platform::MusicLoader deterministicLoader(int fps, platform::AudioSink sink) {
-    return [fps, sink = std::move(sink)](const std::filesystem::path& file, bool) {
-        auto music = std::make_unique<platform::DeterministicMusic>(platform::loadCheckedModule(file), fps);
+platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& module, int fps,
+                                         platform::AudioSink sink) {
+    return [&module, fps, sink = std::move(sink)](const std::filesystem::path&, bool) {
+        auto music = std::make_unique<platform::DeterministicMusic>(module, fps);
         music->audioSink = sink;
         return std::unique_ptr<platform::MusicBackend>(std::move(music));
     };

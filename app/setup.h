@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 #include "app/options.h"
 
@@ -24,9 +25,15 @@ std::filesystem::path programDir();
 void configureFiles(platform::DataFiles& files, const Options& options,
                     const std::filesystem::path& bundledDir = programDir());
 
-// Refuses a missing or short archive with one line naming the file and the cause. Returns 0
-// when the archive can be used, otherwise the exit code (2 not found, 100 too short or unreadable).
+// Refuses an archive the show could not read with one line naming the file and the cause.
+// Returns 0 when the archive can be used, otherwise the run-time error the show would end with:
+// 2 not found, 5 access denied (also a directory or other non-file), 100 too short or unreadable.
 int checkArchive(const platform::DataFiles& files, std::ostream& errors);
+
+// Everything a host checks before it opens a window or writes anything: the archive, then the
+// module (read into `module`, which the host's music loader then plays). Returns 0, or the exit
+// code after one line naming the file and the cause (the module's refusal is the kit's exit 1).
+int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& module, std::ostream& errors);
 
 }  // namespace app
 
@@ -35,8 +42,9 @@ int checkArchive(const platform::DataFiles& files, std::ostream& errors);
 
 namespace app {
 
-// The kit's loader for the deterministic clock: the module is checked, then played by
-// DeterministicMusic at `fps` with every rendered sample handed to `sink` (may be empty).
-platform::MusicLoader deterministicLoader(int fps, platform::AudioSink sink = {});
+// The kit's loader for the deterministic clock: the checked `module` (which must outlive the
+// loader) played by DeterministicMusic at `fps`, every rendered sample handed to `sink` (may be empty).
+platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& module, int fps,
+                                         platform::AudioSink sink = {});
 
 }  // namespace app

@@ -31,46 +31,66 @@ std::string name(const std::filesystem::path& file) { return file.string(); }
 }  // namespace
 
 std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, std::uint16_t finalPosition) {
+    // A directory opens but reads nothing, and a pipe or a device may never end: only a plain
+    // file of a module's size is read at all.
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::directory)
+        throw MusicError(name(file) + ": is a directory, not a module");
+    if (std::filesystem::exists(status) && status.type() != std::filesystem::file_type::regular)
+        throw MusicError(name(file) + ": not a regular file, so not a module");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw MusicError(name(file) + ": cannot open the module: " + std::strerror(errno));
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kLargestModule)
+        throw MusicError(name(file) + ": " + std::to_string(size) + " bytes, too large for a module (at most " +
+                         std::to_string(kLargestModule) + ")");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw MusicError(name(file) + ": cannot read the module: " + std::strerror(errno));
+    checkModule(bytes, name(file), finalPosition);
+    return bytes;
+}
 
+void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name, std::uint16_t finalPosition) {
+    if (bytes.empty()) throw MusicError(name + ": empty file, not a module");
     std::ostream quiet(nullptr);
     std::unique_ptr<openmpt::module> mod;
     try {
         mod = openModule(bytes, quiet);
     } catch (const std::exception& e) {
-        throw MusicError(name(file) + ": not a module that can be played (" + e.what() + ")");
+        throw MusicError(name + ": not a module that can be played (" + e.what() + ")");
     }
     const std::string type = mod->get_metadata("type");
     if (type != "s3m")
-        throw MusicError(name(file) + ": a " + (type.empty() ? std::string("unknown") : type) +
+        throw MusicError(name + ": a " + (type.empty() ? std::string("unknown") : type) +
                          " module, not a Scream Tracker 3 module");
 
     const std::int32_t orders = mod->get_num_orders();
     if (orders <= finalPosition)
-        throw MusicError(name(file) + ": its order list has " + std::to_string(orders) +
+        throw MusicError(name + ": its order list has " + std::to_string(orders) +
                          " positions; the show plays to position " + std::to_string(finalPosition));
 
     // Play the song once through, quickly and without sound, watching the order position. Small
-    // pieces so that a position visited for a single row is still seen.
+    // pieces so that a position visited for a single row is still seen. libopenmpt ends the song
+    // where it would loop, and kLongestSong bounds the rest (slow tempos, long pattern delays).
     mod->set_repeat_count(0);
     mod->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
-    constexpr std::int32_t kCheckRate = 8000;
     constexpr std::size_t kCheckPiece = 32;
-    constexpr std::uint64_t kLongestSong = std::uint64_t{kCheckRate} * 60 * 60 * 2;
     std::int16_t scratch[kCheckPiece];
     std::int32_t furthest = 0;
-    for (std::uint64_t played = 0; played < kLongestSong;) {
+    for (std::uint64_t played = 0;;) {
         const std::int32_t order = mod->get_current_order();
         furthest = std::max(furthest, order);
-        if (order >= finalPosition) return bytes;
+        if (order >= finalPosition) return;
+        if (played >= kLongestSong)
+            throw MusicError(name + ": playback takes more than " + std::to_string(kLongestSong / kCheckRate / 60) +
+                             " minutes to reach order position " + std::to_string(finalPosition) +
+                             " (it is at position " + std::to_string(order) + " by then)");
         const std::size_t got = mod->read(kCheckRate, kCheckPiece, scratch);
         if (got == 0) break;
         played += got;
     }
-    throw MusicError(name(file) + ": playback never reaches order position " + std::to_string(finalPosition) +
+    throw MusicError(name + ": playback never reaches order position " + std::to_string(finalPosition) +
                      " (it gets no further than position " + std::to_string(furthest) +
                      ": an end marker or a jump stops it first)");
 }
@@ -170,8 +190,9 @@ void WallClockMusic::position(mpInformation& info) {
 
 // ---------------------------------------------------------------------------------------------
 
-StreamedMusic::StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output)
-    : renderer_(module), output_(std::move(output)) {}
+StreamedMusic::StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output,
+                             Clock clock)
+    : renderer_(module), output_(std::move(output)), clock_(std::move(clock)) {}
 
 StreamedMusic::~StreamedMusic() { stop(); }
 
@@ -184,12 +205,35 @@ void StreamedMusic::play() {
         published_ = 0;
     }
     running_ = true;
+    if (lost_) {  // played again after the device went: straight on the clock
+        lostAt_ = clock_();
+        renderedAtLoss_ = 0;
+        return;
+    }
     output_->start([this](std::int16_t* out, std::size_t frames) { render(out, frames); });
 }
 
 void StreamedMusic::stop() {
-    if (running_) output_->stop();
+    if (running_ && !lost_) output_->stop();
     running_ = false;
+}
+
+void StreamedMusic::followClock() {
+    if (!lost_) {
+        // The device pulls no more; once stopped it never calls render() again, so from here on
+        // the module belongs to this thread. The music goes on from what was rendered.
+        output_->stop();
+        lost_ = true;
+        lostAt_ = clock_();
+        renderedAtLoss_ = rendered_;
+        if (onDeviceLost) onDeviceLost();
+    }
+    const auto elapsed = std::max(clock_() - lostAt_, std::chrono::nanoseconds{0});
+    const std::uint64_t target =
+        renderedAtLoss_ + static_cast<std::uint64_t>(elapsed.count()) / 1000 * kSampleRate / 1000000;
+    scratch_.resize(2 * kPiece);
+    while (rendered_ < target)
+        render(scratch_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(target - rendered_, kPiece)));
 }
 
 void StreamedMusic::render(std::int16_t* out, std::size_t frames) {
@@ -211,7 +255,8 @@ void StreamedMusic::render(std::int16_t* out, std::size_t frames) {
 }
 
 void StreamedMusic::position(mpInformation& info) {
-    const std::uint64_t heard = output_->heardFrames();
+    if (running_ && (lost_ || output_->lost())) followClock();
+    const std::uint64_t heard = lost_ ? rendered_ : output_->heardFrames();
     std::lock_guard<std::mutex> lock(mutex_);
     if (published_ == 0) {  // nothing rendered yet: the very start of the song
         info.pos = 0;

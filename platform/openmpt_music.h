@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/midas.h"
@@ -38,11 +39,23 @@ inline constexpr std::uint16_t kFinalPosition = 28;
 // Receives rendered audio: `frames` frames of 16-bit interleaved stereo (left, right) at 44,100 Hz.
 using AudioSink = std::function<void(const std::int16_t* interleavedStereo, std::size_t frames)>;
 
-// Reads `file` and checks, by playing it through quickly without sound, that playback reaches
-// order position `finalPosition`. Throws MusicError naming the file and the reason (missing,
-// unreadable, not a module, order list too short, end markers or jumps that never get there).
+// Larger files are not read: Scream Tracker 3 modules are far smaller.
+inline constexpr std::uintmax_t kLargestModule = 64u << 20;
+// The check plays the song at this rate, and gives up after kLongestSong frames of music.
+inline constexpr std::int32_t kCheckRate = 8000;
+inline constexpr std::uint64_t kLongestSong = std::uint64_t{kCheckRate} * 60 * 30;
+
+// Reads `file` and checks it with checkModule. Throws MusicError naming the file and the reason
+// (missing, a directory or not a plain file, unreadable, too large, or what checkModule refuses).
 std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file,
                                             std::uint16_t finalPosition = kFinalPosition);
+
+// Checks, by playing it through quickly without sound, that the module in `bytes` is a Scream
+// Tracker 3 module whose playback reaches order position `finalPosition` within kLongestSong.
+// Throws MusicError starting with `name` and giving the reason (empty, not a module, order list
+// too short, end markers or jumps that never get there, too slow to get there).
+void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name,
+                 std::uint16_t finalPosition = kFinalPosition);
 
 // One playing module. Not thread-safe: one thread at a time.
 class ModuleRenderer {
@@ -119,6 +132,8 @@ public:
     // Frames the listener has heard so far: frames pulled minus those still on their way out
     // (the output latency). May be called from any thread.
     virtual std::uint64_t heardFrames() = 0;
+    // True once the device has gone (unplugged, its server stopped): it pulls no more.
+    virtual bool lost() { return false; }
 };
 
 class StreamedMusic : public MusicBackend {
@@ -126,8 +141,13 @@ public:
     // Frames rendered per published snapshot (about 5.8 ms, well inside one frame of the show).
     static constexpr std::size_t kPiece = 256;
 
-    StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output);
+    StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output,
+                  Clock clock = steadyClock());
     ~StreamedMusic() override;
+
+    // Called once, on the refresh's thread, when the device is lost; from then on the music goes
+    // on as on the silent device, following the clock from where the device stopped.
+    std::function<void()> onDeviceLost;
 
     void play() override;
     void position(mpInformation& info) override;
@@ -144,10 +164,17 @@ private:
     };
     static constexpr std::size_t kSnapshots = 1024;  // about 6 s of audio
 
+    void followClock();  // the device is lost: render up to where the clock says, on this thread
+
     ModuleRenderer renderer_;
     std::unique_ptr<AudioOutput> output_;
-    std::uint64_t rendered_ = 0;  // audio side only
+    Clock clock_;
+    std::uint64_t rendered_ = 0;  // audio side only (the refresh's side once the device is lost)
     bool running_ = false;
+    bool lost_ = false;
+    std::chrono::nanoseconds lostAt_{};
+    std::uint64_t renderedAtLoss_ = 0;
+    std::vector<std::int16_t> scratch_;
 
     std::mutex mutex_;  // guards the snapshot ring
     std::array<Snapshot, kSnapshots> ring_{};

@@ -6,7 +6,8 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config git
 libsdl2-dev libopenmpt-dev libcli11-dev libpng-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-libxmp-dev ffmpeg fonts-dejavu-core"
+libxmp-dev ffmpeg fonts-dejavu-core
+clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -34,23 +34,26 @@ TEST(CommandLine, DefaultsAndEveryOption) {
     EXPECT_FALSE(d.options.deterministic || d.options.headless || d.options.fullscreen || d.options.timedemo);
     EXPECT_TRUE(d.options.showArgs.empty());
 
-    const Parsed p = parse({"nosound", "--data", "d.dat", "--music", "m.s3m", "--fps", "0", "--headless",
-                            "--fullscreen", "--window", "800x600", "--ems-pages", "64", "--trace", "t.txt",
-                            "--record", "out.mp4", "--size", "640x480"});
+    const Parsed p = parse({"nosound", "--data", "d.dat", "--music", "m.s3m", "--fps", "0", "--fullscreen",
+                            "--window", "800x600", "--ems-pages", "64", "--trace", "t.txt"});
     ASSERT_EQ(p.code, -1) << p.errors;
     EXPECT_EQ(p.options.showArgs, std::vector<std::string>{"nosound"});
     EXPECT_EQ(p.options.dataFile, "d.dat");
     EXPECT_EQ(p.options.musicFile, "m.s3m");
     EXPECT_EQ(p.options.fps, 0);
-    EXPECT_TRUE(p.options.headless && p.options.fullscreen);
+    EXPECT_TRUE(p.options.fullscreen);
     ASSERT_TRUE(p.options.window);
     EXPECT_EQ(p.options.window->width, 800);
     EXPECT_EQ(p.options.window->height, 600);
     EXPECT_EQ(p.options.emsPages, 64);
     EXPECT_EQ(p.options.tracePath, "t.txt");
-    EXPECT_EQ(p.options.recordOut, "out.mp4");
-    EXPECT_EQ(p.options.recordSize.width, 640);
-    EXPECT_EQ(p.options.recordSize.height, 480);
+
+    const Parsed r = parse({"--headless", "--deterministic", "--record", "out.mp4", "--size", "640x480"});
+    ASSERT_EQ(r.code, -1) << r.errors;
+    EXPECT_TRUE(r.options.headless && r.options.deterministic);
+    EXPECT_EQ(r.options.recordOut, "out.mp4");
+    EXPECT_EQ(r.options.recordSize.width, 640);
+    EXPECT_EQ(r.options.recordSize.height, 480);
 }
 
 TEST(CommandLine, ShowParametersPassThroughInOrder) {
@@ -70,18 +73,39 @@ TEST(CommandLine, HelpVersionAndBadOptions) {
     EXPECT_EQ(version.code, 0);
     EXPECT_NE(version.out.find("demo33 "), std::string::npos);
 
-    for (const auto& bad : std::vector<std::vector<std::string>>{{"--window", "800"},
-                                                                 {"--window", "0x600"},
-                                                                 {"--size", "12x"},
-                                                                 {"--fps", "-1"},
-                                                                 {"--fps", "x"},
-                                                                 {"--deterministic", "--fps", "0"},
-                                                                 {"--ems-pages", "70000"},
-                                                                 {"--record", "a.mp4", "--timedemo"},
-                                                                 {"--bogus"}}) {
-        const Parsed p = parse(bad);
-        EXPECT_EQ(p.code, 2) << bad[0];
-        EXPECT_FALSE(p.errors.empty()) << bad[0];
+    // Every bad command line: exit code 2, a message naming what is wrong, nothing on stdout.
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } bad[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--window", "800"}, "--window: expected WIDTHxHEIGHT"},
+        {{"--window", "0x0"}, "sides 1..16384"},
+        {{"--window", "0x600"}, "sides 1..16384"},
+        {{"--window", "800x-6"}, "sides 1..16384"},
+        {{"--size", "12x"}, "--size: expected WIDTHxHEIGHT"},
+        {{"--record", "a.mp4", "--size", "99999x2"}, "sides 1..16384"},
+        {{"--fps", "-1"}, "--fps"},
+        {{"--fps", "x"}, "--fps"},
+        {{"--fps", "1001"}, "--fps"},
+        {{"--fps"}, "--fps"},
+        {{"--ems-pages", "70000"}, "--ems-pages"},
+        {{"--ems-pages", "-1"}, "--ems-pages"},
+        {{"--deterministic", "--fps", "0"}, "needs a frame rate above 0"},
+        {{"--timedemo", "--fps", "0"}, "needs a frame rate above 0"},
+        {{"--record", "a.mp4", "--timedemo"}, "--record: cannot be combined with --timedemo"},
+        {{"--headless", "--fullscreen"}, "--fullscreen: cannot be combined with --headless"},
+        {{"--window", "800x600", "--headless"}, "--window: cannot be combined with --headless"},
+        {{"--record", "a.mp4", "--fullscreen"}, "--fullscreen: cannot be combined with --record"},
+        {{"--timedemo", "--window", "800x600"}, "--window: cannot be combined with --timedemo"},
+        {{"--size", "640x480"}, "--size: is the frame size of --record"},
+    };
+    for (const auto& c : bad) {
+        const Parsed p = parse(c.args);
+        const std::string line = c.args[0] + " ...";
+        EXPECT_EQ(p.code, 2) << line;
+        EXPECT_NE(p.errors.find(c.message), std::string::npos) << line << ": " << p.errors;
+        EXPECT_EQ(p.out, "") << line;
     }
 }
 

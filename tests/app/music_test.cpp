@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ TEST(ModuleCheck, RefusesModulesThatCannotDriveTheShow) {
     jumpBack.patterns = 2;
     jumpBack.orders[15] = 1;
     jumpBack.effects = {{1, 3, 2, 4}};  // B04 in pattern 1: back to order 4 for ever
+    Module slow = tinys3m::straight(40);  // 64 rows of 255 ticks at 33 BPM: about 20 minutes per pattern
+    slow.speed = 255;
+    slow.tempo = 33;
     Module fast = tinys3m::straight(40);
     fast.speed = 1;
     fast.tempo = 255;
@@ -47,6 +51,7 @@ TEST(ModuleCheck, RefusesModulesThatCannotDriveTheShow) {
         {"order list too short", shortList.write("demo33_short.s3m"), "order list has 20 positions"},
         {"end marker first", endMarker.write("demo33_end.s3m"), "no further than position 11"},
         {"jump back", jumpBack.write("demo33_jump.s3m"), "never reaches order position 28"},
+        {"too slow", slow.write("demo33_slow.s3m"), "takes more than 30 minutes"},
         {"29 orders", tinys3m::straight(29).write("demo33_29.s3m"), ""},
         {"fast song", fast.write("demo33_fast.s3m"), ""},
     };
@@ -148,6 +153,8 @@ public:
     void start(Source source) override { source_ = std::move(source); }
     void stop() override { source_ = nullptr; }
     std::uint64_t heardFrames() override { return pulled_ > latency_ ? pulled_ - latency_ : 0; }
+    bool lost() override { return gone; }
+    bool gone = false;
 
     void pull(std::uint64_t frames) {
         std::vector<std::int16_t> buffer(2 * 1024);
@@ -195,6 +202,44 @@ TEST(StreamedMusic, ReportsWhatIsHeardNotWhatIsRendered) {
 
     music.stop();
     EXPECT_FALSE(device->running());
+}
+
+TEST(StreamedMusic, GoesOnWithTheClockWhenTheDeviceIsLost) {
+    std::chrono::nanoseconds now{1'000'000'000};
+    auto output = std::make_unique<FakeOutput>(0);
+    FakeOutput* device = output.get();
+    platform::StreamedMusic music(tinys3m::straight(30).bytes(), std::move(output), [&] { return now; });
+    int notices = 0;
+    music.onDeviceLost = [&] { ++notices; };
+    mpInformation info;
+    music.play();
+    device->pull(10 * kRow + kRow / 2);
+    music.position(info);
+    EXPECT_EQ(info.row, 10);
+
+    // Unplugged: the device pulls no more. The music goes on from where it was, with the clock.
+    device->gone = true;
+    now += std::chrono::milliseconds(10);
+    music.position(info);
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(device->running()) << "a lost device is stopped, so the module is the refresh's alone";
+    EXPECT_EQ(info.row, 10);
+    now += std::chrono::milliseconds(1000);  // 8.33 rows more
+    music.position(info);
+    EXPECT_EQ(info.pos, 0);
+    EXPECT_EQ(info.row, 18);
+    now += std::chrono::milliseconds(6000);  // 50 rows more: order 1, row 4
+    music.position(info);
+    EXPECT_EQ(info.pos, 1);
+    EXPECT_EQ(info.row, 4);
+    EXPECT_EQ(notices, 1);
+
+    // Played again (the show's restart), it starts from the top on the clock.
+    music.play();
+    now += std::chrono::milliseconds(1000);
+    music.position(info);
+    EXPECT_EQ(info.pos, 0);
+    EXPECT_EQ(info.row, 8);
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+// The real program as a child process: bad files and options, signals at any time, an
+// interrupted recording, and one whole show on the program's own data files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/setup.h"
+#include "child_process.h"
+#include "demo33/show.h"
+#include "demo33/tiny_s3m.h"
+#include "platform/console.h"
+#include "scenes/scene_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using childtest::Child;
+using childtest::Result;
+
+const std::string kProgram = DEMO33_PROGRAM;
+const std::string kClosingLine = platform::cp437ToUtf8(demo33::kClosingLine);
+
+fs::path tmp(const std::string& name) { return fs::temp_directory_path() / name; }
+
+// A file holding the first `size` bytes of `from`.
+fs::path cut(const fs::path& from, std::uintmax_t size, const std::string& name) {
+    const auto to = tmp(name);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::resize_file(to, size);
+    return to;
+}
+
+fs::path withText(const std::string& text, const std::string& name) {
+    std::ofstream(tmp(name), std::ios::binary | std::ios::trunc) << text;
+    return tmp(name);
+}
+
+fs::path unreadable(const fs::path& from, const std::string& name) {
+    const auto to = cut(from, fs::file_size(from), name);
+    fs::permissions(to, fs::perms::none);
+    return to;
+}
+
+fs::path fifo(const std::string& name) {
+    ::mkfifo(tmp(name).c_str(), 0666);
+    return tmp(name);
+}
+
+// A module whose rows last about 30 ms: the show runs for almost a minute in real time.
+fs::path quickModule() {
+    static const fs::path file = [] {
+        tinys3m::Module m = tinys3m::straight(30);
+        m.speed = 3;
+        m.tempo = 255;
+        return m.write("demo33_process.s3m");
+    }();
+    return file;
+}
+
+Result run(std::vector<std::string> args, const childtest::Settings& settings = childtest::Settings{}) {
+    args.insert(args.begin(), kProgram);
+    return Child(args, settings).finish(60s);
+}
+
+TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
+    const fs::path archive = scenetest::fixtureArchive();
+    const fs::path module = quickModule();
+    fs::create_directories(tmp("a_directory"));
+    // Sparse: far longer than the show reads, and longer than 32 bits can count.
+    const fs::path oversized = cut(archive, (std::uintmax_t{5} << 30) + 7, "oversized.dat");
+
+    const struct {
+        const char* what;
+        fs::path data, music;
+        int code;
+        const char* message;  // in the one line on stderr, after the file's name
+        bool dropRoot = false;
+    } cases[] = {
+        {"archive missing", tmp("no_such.dat"), module, 2, "picture archive not found"},
+        {"archive empty", cut(archive, 0, "empty.dat"), module, 100, "too short: 0 bytes"},
+        {"archive cut in a picture", cut(archive, 70000, "cut1.dat"), module, 100, "too short: 70000 bytes"},
+        {"archive one byte short", cut(archive, app::kArchiveSize - 1, "cut2.dat"), module, 100,
+         "too short: 1442011 bytes"},
+        {"archive is a directory", tmp("a_directory"), module, 5, "is a directory"},
+        {"archive is a pipe", fifo("data.fifo"), module, 5, "not a regular file"},
+        {"archive unreadable", unreadable(archive, "locked.dat"), module, 5, "Permission denied", true},
+        {"module missing", archive, tmp("no_such.s3m"), 1, "cannot open the module: No such file"},
+        {"module empty", archive, withText("", "empty.s3m"), 1, "empty file, not a module"},
+        {"module garbage", archive, withText(std::string(5000, '\x7f'), "garbage.s3m"), 1, "not a module"},
+        {"module cut in its header", archive, cut(module, 60, "cut.s3m"), 1, "not a module"},
+        {"module ends before 28", archive, tinys3m::straight(20).write("short.s3m"), 1, "order list has 20 positions"},
+        {"module is a directory", archive, tmp("a_directory"), 1, "is a directory, not a module"},
+        {"module is a pipe", archive, fifo("music.fifo"), 1, "not a regular file"},
+        {"module unreadable", archive, unreadable(module, "locked.s3m"), 1, "Permission denied", true},
+        // Accepted: the trailing bytes are never read, so what fails is the window.
+        {"archive oversized", oversized, module, 1, "cannot open a window"},
+    };
+    for (const auto& c : cases) {
+        // No video driver can start: a file checked only after the window would show up as
+        // "cannot open a window" instead of its own message.
+        childtest::Settings settings{{"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy"}, c.dropRoot};
+        const Result r = run({"--data", c.data.string(), "--music", c.music.string(), "nosound"}, settings);
+        ASSERT_FALSE(r.hung) << c.what;
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+        const fs::path& named = c.music != module ? c.music : c.data;
+        if (c.data != oversized) {
+            EXPECT_EQ(r.err.rfind("demo33: " + named.string() + ": ", 0), 0u) << c.what << ": " << r.err;
+        }
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+    }
+    fs::remove(oversized);
+}
+
+TEST(Program, BadOptionsGiveUsageAndExitCode2) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--fps", "-1"},
+                                                 {"--window", "0x0"},
+                                                 {"--ems-pages", "70000"},
+                                                 {"--headless", "--fullscreen"},
+                                                 {"--no-such-option"}}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 2) << args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find(args[0]), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+class Signals : public ::testing::Test {
+protected:
+    std::vector<std::string> show() const {
+        return {kProgram, "--headless", "--data", scenetest::fixtureArchive().string(), "--music",
+                quickModule().string(), "nosound"};
+    }
+    static std::function<bool()> dots(const Child& child, std::size_t n) {
+        return [&child, n] { return static_cast<std::size_t>(std::count(child.out().begin(), child.out().end(), '.')) >= n; };
+    }
+};
+
+TEST_F(Signals, InterruptDuringPreloadingOrAnySceneTakesTheAbortPath) {
+    // The first dot: the pictures are being parked. Sixteen dots and a while: a scene runs.
+    // In a window too (on SDL's dummy video driver), where SDL must leave the signals to us.
+    const struct {
+        const char* when;
+        std::size_t dots;
+        std::chrono::milliseconds then;
+        int signal;
+        bool window = false;
+    } cases[] = {{"preloading", 1, 0ms, SIGINT},
+                 {"first scene", 16, 300ms, SIGTERM},
+                 {"later", 16, 2500ms, SIGINT},
+                 {"in a window", 16, 1000ms, SIGINT, true}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = show();
+        if (c.window) args.erase(args.begin() + 1);  // no --headless
+        Child child(args, {{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}});
+        ASSERT_TRUE(child.waitFor(dots(child, c.dots), 20s)) << c.when << ": " << child.err();
+        child.sleep(c.then);
+        child.signal(c.signal, true);
+        const Result r = child.finish(20s);
+        ASSERT_FALSE(r.hung) << c.when;
+        EXPECT_EQ(r.code, 0) << c.when << ": " << r.err;
+        EXPECT_EQ(r.out, std::string(16, '.') + "\n" + kClosingLine + "\n") << c.when;
+        EXPECT_EQ(r.err, "") << c.when;
+    }
+}
+
+TEST_F(Signals, ASecondInterruptEndsAShowThatNoLongerRefreshes) {
+    Child child(show());
+    ASSERT_TRUE(child.waitFor(dots(child, 16), 20s)) << child.err();
+    child.signal(SIGINT);
+    child.signal(SIGINT);
+    const Result r = child.finish(20s);
+    ASSERT_FALSE(r.hung);
+    // The first asks for the abort path; the second, if it comes before that is done, ends at once.
+    EXPECT_TRUE(r.code == 0 || r.code == 130) << r.code << ": " << r.err;
+}
+
+TEST_F(Signals, InterruptedRecordingLeavesNothingAndSaysSo) {
+    // Ctrl+C reaches ffmpeg too; SIGTERM only the program, which must then end ffmpeg itself.
+    struct Case {
+        std::string out;
+        int signal;
+        bool group;
+    };
+    std::vector<Case> cases = {{tmp("frames").string() + "/", SIGINT, true}};
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) {
+        cases.push_back({tmp("show.mp4").string(), SIGINT, true});
+        cases.push_back({tmp("show.mkv").string(), SIGTERM, false});
+    }
+    for (const auto& [out, signal, group] : cases) {
+        // A song of three and a half minutes: still rendering when the signal comes.
+        static const fs::path song = tinys3m::straight(30).write("demo33_record.s3m");
+        Child child({kProgram, "--data", scenetest::fixtureArchive().string(), "--music", song.string(), "--size",
+                     "320x240", "--record", out});
+        child.sleep(1500ms);
+        child.signal(signal, group);
+        const Result r = child.finish(30s);
+        ASSERT_FALSE(r.hung) << out;
+        EXPECT_EQ(r.code, 130) << out << ": " << r.err;
+        EXPECT_NE(r.err.find("recording interrupted; " + out + " was not written"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out)) << out;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+            EXPECT_EQ(e.path().filename().string().find("show."), std::string::npos) << e.path();
+    }
+}
+
+// The program's own data files, end to end on the deterministic clock: in the sanitizer build
+// this is the whole show with its 16-bit arithmetic under UndefinedBehaviorSanitizer.
+TEST(Program, WholeShowOnTheBundledFiles) {
+    const Result r = run({"nosound", "--headless", "--deterministic"});
+    ASSERT_FALSE(r.hung);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(16, '.') + "\n" + kClosingLine + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
