@@ -168,7 +168,8 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
     auto machine = std::make_unique<platform::Machine>(
         platform::MachineConfig{options.show.emsPages, &out, &errors});
     app::configureFiles(machine->files, options.show, "/");
-    if (const int code = app::checkArchive(machine->files, errors); code != 0) return code;
+    std::vector<std::uint8_t> module;
+    if (const int code = app::checkFiles(machine->files, module, errors); code != 0) return code;
 
     platform::TraceWriter trace;
     if (options.show.tracePath) {
@@ -182,13 +183,12 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
 
     WebAudioOutput* audio = nullptr;
     if (options.show.deterministic) {
-        machine->midas.loader = app::deterministicLoader(options.show.fps);
+        machine->midas.loader = app::deterministicLoader(module, options.show.fps);
     } else {
         // WebAudio unless the show asked for the silent device; the silent device also when the
         // page could not make an audio context.
-        machine->midas.loader = [&audio, &errors](const std::filesystem::path& file,
-                                                  bool silent) -> std::unique_ptr<platform::MusicBackend> {
-            auto module = platform::loadCheckedModule(file);
+        machine->midas.loader = [&audio, &errors, &module](const std::filesystem::path&,
+                                                           bool silent) -> std::unique_ptr<platform::MusicBackend> {
             if (!silent && !js_audio_available()) {
                 errors << "demo33: no audio output in this browser; the music plays on the silent device\n";
                 silent = true;
