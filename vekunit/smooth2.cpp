@@ -58,6 +58,17 @@ DEMO33_AVX2 __m256i fourSteps(const std::uint16_t* s) {
                             _mm256_add_epi16(_mm256_slli_epi16(load(s + 2), 2), load(s + 3)));
 }
 
+// Lanes k..0 of `lanes`: pixel k of the eight from sums `s`, v being the new value to its right.
+template <int k>
+__m128i stepLanes(const std::uint16_t* s, unsigned& v, __m128i lanes) {
+    v = (s[k] + v) >> 2;
+    lanes = _mm_insert_epi16(lanes, static_cast<int>(v), k);
+    if constexpr (k > 0)
+        return stepLanes<k - 1>(s, v, lanes);
+    else
+        return lanes;
+}
+
 #undef DEMO33_AVX2
 
 }  // namespace
@@ -75,7 +86,6 @@ __attribute__((target("avx2"))) void smooth2Wide(std::uint8_t* b) {
     std::uint16_t* above = rows[1];
     alignas(32) std::int16_t spill[32];
     const std::uint8_t offset320 = b[320];  // row 1 starts at 321; column 0 stays
-    const __m256i sign = _mm256_set1_epi16(static_cast<std::int16_t>(0x8000));
     const __m256i ones = _mm256_set1_epi16(-1);
     const __m256i k255 = _mm256_set1_epi16(255);
 
@@ -84,27 +94,23 @@ __attribute__((target("avx2"))) void smooth2Wide(std::uint8_t* b) {
         std::uint8_t* row = b + 320 * r;
         // Columns 319..312 step by step from column 0 of the row below.
         unsigned v = row[320];
-        __m128i chain = _mm_setzero_si128();
-        v = (s[319] + v) >> 2, chain = _mm_insert_epi16(chain, static_cast<int>(v), 7);
-        v = (s[318] + v) >> 2, chain = _mm_insert_epi16(chain, static_cast<int>(v), 6);
-        v = (s[317] + v) >> 2, chain = _mm_insert_epi16(chain, static_cast<int>(v), 5);
-        v = (s[316] + v) >> 2, chain = _mm_insert_epi16(chain, static_cast<int>(v), 4);
-        v = (s[315] + v) >> 2, chain = _mm_insert_epi16(chain, static_cast<int>(v), 3);
-        v = (s[314] + v) >> 2, chain = _mm_insert_epi16(chain, static_cast<int>(v), 2);
-        v = (s[313] + v) >> 2, chain = _mm_insert_epi16(chain, static_cast<int>(v), 1);
-        v = (s[312] + v) >> 2, chain = _mm_insert_epi16(chain, static_cast<int>(v), 0);
+        __m128i chain = stepLanes<7>(s + 312, v, _mm_setzero_si128());
+        __m256i right = fourSteps(s + 320);
         for (int x = 304; x >= 0; x -= 16) {
-            // W = 65536 * high + low over sixteen columns, from the four-step sums at x and x + 4.
+            // W = 256 near + far = 65536 high + low over sixteen columns, with near and far the
+            // four-step sums at x and x + 4; high = (near + (far >> 8)) >> 8 never overflows.
             const __m256i near = fourSteps(s + x);
-            const __m256i far = fourSteps(s + x + 4);
+            const __m256i far = _mm256_alignr_epi8(_mm256_permute2x128_si256(near, right, 0x21), near, 8);
+            right = near;
+            const __m256i high = _mm256_srli_epi16(_mm256_add_epi16(near, _mm256_srli_epi16(far, 8)), 8);
             const __m256i low = _mm256_add_epi16(_mm256_slli_epi16(near, 8), far);
-            const __m256i wrapped = _mm256_cmpgt_epi16(_mm256_xor_si256(far, sign), _mm256_xor_si256(low, sign));
-            store(reinterpret_cast<std::uint16_t*>(spill), _mm256_sub_epi16(_mm256_srli_epi16(near, 8), wrapped));
-            store(reinterpret_cast<std::uint16_t*>(spill + 16), _mm256_min_epu16(_mm256_xor_si256(low, ones), k255));
-            const auto half = [&](int n) { return _mm_load_si128(reinterpret_cast<const __m128i*>(spill + n)); };
+            const __m256i limit = _mm256_min_epu16(_mm256_xor_si256(low, ones), k255);
+            store(reinterpret_cast<std::uint16_t*>(spill), high);
+            store(reinterpret_cast<std::uint16_t*>(spill + 16), limit);
+            const auto upperHalf = [&](int n) { return _mm_load_si128(reinterpret_cast<const __m128i*>(spill + n)); };
             // Columns x + 8..x + 15 from the eight to their right, then x..x + 7 from those.
-            const __m128i upper = x == 304 ? chain : _mm_sub_epi16(half(8), _mm_cmpgt_epi16(chain, half(24)));
-            chain = _mm_sub_epi16(half(0), _mm_cmpgt_epi16(upper, half(16)));
+            const __m128i upper = x == 304 ? chain : _mm_sub_epi16(upperHalf(8), _mm_cmpgt_epi16(chain, upperHalf(24)));
+            chain = _mm_sub_epi16(_mm256_castsi256_si128(high), _mm_cmpgt_epi16(upper, _mm256_castsi256_si128(limit)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(chain, upper));
             // The row above can take its sums over these columns now that they are new.
             if (r > 1) sums(above, row - 320, x);
