@@ -79,14 +79,14 @@ struct Bench {
 std::int64_t linePixels(int x0, int y0, int x1, int y1) { return std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1; }
 
 struct Ray {
-    std::uint16_t x, y;
+    int x, y;
 };
-// 100 rays of length 200 from the centre of the picture.
+// 100 rays of length 200 from the centre of the picture; the ends off the top and left are
+// negative, passed on as the 16-bit values the show would pass.
 std::vector<Ray> rays() {
     std::vector<Ray> out;
     for (int n = 0; n < 100; ++n)
-        out.push_back({static_cast<std::uint16_t>(160 + 200 * std::cos(n * 0.0628)),
-                       static_cast<std::uint16_t>(100 + 200 * std::sin(n * 0.0628))});
+        out.push_back({static_cast<int>(160 + 200 * std::cos(n * 0.0628)), static_cast<int>(100 + 200 * std::sin(n * 0.0628))});
     return out;
 }
 
@@ -97,7 +97,7 @@ void BM_lina_rays(benchmark::State& state) {
     std::int64_t pixels = 0;
     for (const Ray& r : ends) pixels += linePixels(160, 100, r.x, r.y);
     for (auto _ : state) {
-        for (const Ray& r : ends) b.show.lina(160, 100, r.x, r.y);
+        for (const Ray& r : ends) b.show.lina(160, 100, static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
@@ -111,7 +111,7 @@ void BM_livalo_rays(benchmark::State& state) {
     std::int64_t pixels = 0;
     for (const Ray& r : ends) pixels += linePixels(160, 100, r.x, r.y);
     for (auto _ : state) {
-        for (const Ray& r : ends) b.show.livalo(160, 100, r.x, r.y);
+        for (const Ray& r : ends) b.show.livalo(160, 100, static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);

@@ -65,9 +65,10 @@ void frame(benchmark::State& state, void (demo33::Show::*scene)(), std::uint16_t
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
 }
 
-// Each scene with the order positions of its main loop. alku fades out at 4, vertoki at 7
-// and trangi in the second half of 11; those frames are lighter than the ones timed here.
-BENCHMARK_CAPTURE(frame, alku, &demo33::Show::alku, 0, 3);
+// Each scene with the order positions of its main loop. alku fades out from the end of 2 on,
+// vertoki at 7 and trangi in the second half of 11; those frames are lighter than the ones
+// timed here.
+BENCHMARK_CAPTURE(frame, alku, &demo33::Show::alku, 0, 1);
 BENCHMARK_CAPTURE(frame, vertoki, &demo33::Show::vertoki, 5, 6);
 BENCHMARK_CAPTURE(frame, killi, &demo33::Show::killi, 8, 9);
 BENCHMARK_CAPTURE(frame, trangi, &demo33::Show::trangi, 10, 10);
