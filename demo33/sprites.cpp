@@ -1,4 +1,6 @@
 // The blob sprite and the picture shifts.
+#include <cstring>
+
 #include "demo33/show.h"
 #include "platform/machine.h"
 
@@ -39,6 +41,13 @@ void Show::tsang2(std::int16_t kohta_) {
 }
 
 void Show::tsang3(std::uint16_t kohta_, Seg mista, Seg mihin) {
+    if (kohta_ <= 63999 && mista.data() != mihin.data()) {
+        // Two separate buffers: the two runs below as two copies, in the same order.
+        std::memcpy(mihin.data(), mista.data() + kohta_, 64000u - kohta_);
+        std::memcpy(mihin.data() + (63999 - kohta_), mista.data(), kohta_ + 1u);
+        k = kohta_;  // as the second run leaves it
+        return;
+    }
     for (std::uint32_t n = kohta_; n <= 63999; ++n) {
         k = static_cast<std::uint16_t>(n);
         mihin[static_cast<std::uint16_t>(k - kohta_)] = mista[k];
