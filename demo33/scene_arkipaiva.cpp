@@ -76,21 +76,11 @@ void Show::arkipaiva() {
         ++d;
         dd = static_cast<std::int16_t>(dd + 2);
 
-        // The map drifts by word additions, x at every even offset and y at every odd one, each
-        // added after the one before it, so a carry or borrow runs into the next byte. The map
-        // ends at 63,999: a carry out of its last byte is dropped, the margin keeps its bytes.
-        // Byte by byte: a byte takes the high byte of the previous addition (with its carry,
-        // any carry out of that is lost with the word's), then the low byte of its own.
-        const auto dx = static_cast<std::uint16_t>(x);
+        // The map drifts by word additions, so a carry or borrow runs into the next byte. The
+        // map ends at 63,999: a carry out of its last byte is dropped, the margin keeps its bytes.
         const auto dy = static_cast<std::uint16_t>(y);
-        std::uint8_t* drifting = vs2.data();
-        unsigned pending = 0;  // high byte plus carry of the previous word addition
-        for (std::uint32_t n = 0; n < 64000; ++n) {
-            const std::uint16_t add = n % 2 == 0 ? dx : dy;
-            const unsigned sum = ((drifting[n] + pending) & 0xFF) + (add & 0xFF);
-            drifting[n] = static_cast<std::uint8_t>(sum);
-            pending = (add >> 8) + (sum >> 8);
-        }
+        driftWords(vs2.data(), 63999, static_cast<std::uint16_t>(x), dy);
+        vs2[63999] = static_cast<std::uint8_t>(vs2[63999] + dy);
 
         smooth2(vs3);
         const std::uint8_t* shade = vs4.data();

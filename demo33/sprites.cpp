@@ -60,4 +60,17 @@ void Show::tsang3(std::uint16_t kohta_, Seg mista, Seg mihin) {
     }
 }
 
+void Show::driftWords(std::uint8_t* map, std::uint32_t words, std::uint16_t even, std::uint16_t odd) {
+    // Byte by byte: each byte takes the high byte of the previous addition with its carry (a
+    // carry out of that is lost with the word's), then the low byte of its own addition.
+    unsigned pending = 0;
+    for (std::uint32_t n = 0; n < words; ++n) {
+        const std::uint16_t add = n % 2 == 0 ? even : odd;
+        const unsigned sum = ((map[n] + pending) & 0xFF) + (add & 0xFF);
+        map[n] = static_cast<std::uint8_t>(sum);
+        pending = (add >> 8) + (sum >> 8);
+    }
+    map[words] = static_cast<std::uint8_t>(map[words] + pending);
+}
+
 }  // namespace demo33
