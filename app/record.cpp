@@ -3,6 +3,7 @@
 #include "app/record.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -201,6 +202,9 @@ int runTimedemo(const Options& options) {
         return code;
     }
     timedemo.print(std::cout);
+    struct rusage usage {};
+    if (::getrusage(RUSAGE_SELF, &usage) == 0)
+        std::cout << "peak resident size " << (usage.ru_maxrss + 512) / 1024 << " MB\n";  // ru_maxrss is in KB
     if (m.quitRequested.load()) {
         std::cout << "(interrupted: the times cover the part that was played)\n";
         return kInterruptedExitCode;

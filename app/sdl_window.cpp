@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/argb.h"
 #include "app/keymap.h"
 #include "app/record.h"
 #include "platform/machine.h"
@@ -89,12 +90,7 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::present(const platform::Machine& machine) {
     machine.picture(indices_.data());
-    const auto& dac = machine.dac.table();
-    std::uint32_t colours[256];
-    for (int c = 0; c < 256; ++c)
-        colours[c] = 0xFF000000u | (std::uint32_t{dacTo8(dac[3 * c])} << 16) |
-                     (std::uint32_t{dacTo8(dac[3 * c + 1])} << 8) | dacTo8(dac[3 * c + 2]);
-    for (std::size_t n = 0; n < indices_.size(); ++n) pixels_[n] = colours[indices_[n]];
+    argbPicture(indices_.data(), indices_.size(), machine.dac.table(), pixels_.data());
     SDL_UpdateTexture(picture_, nullptr, pixels_.data(), platform::Vga::kWidth * 4);
 
     int outW = 0, outH = 0;

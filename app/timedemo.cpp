@@ -8,21 +8,30 @@ namespace app {
 
 namespace {
 
-// Passes everything to the real backend and reports when playing starts.
+// Passes everything to the real backend, reports when playing starts and how long each
+// position report took (the music is mixed there).
 class TimedMusic : public platform::MusicBackend {
 public:
-    TimedMusic(std::unique_ptr<platform::MusicBackend> inner, std::function<void()> onPlay)
-        : inner_(std::move(inner)), onPlay_(std::move(onPlay)) {}
+    TimedMusic(std::unique_ptr<platform::MusicBackend> inner, Timedemo::Clock clock, std::function<void()> onPlay,
+               std::function<void(std::chrono::steady_clock::duration)> onPosition)
+        : inner_(std::move(inner)), clock_(std::move(clock)), onPlay_(std::move(onPlay)),
+          onPosition_(std::move(onPosition)) {}
     void play() override {
         inner_->play();
         onPlay_();
     }
-    void position(platform::mpInformation& info) override { inner_->position(info); }
+    void position(platform::mpInformation& info) override {
+        const auto before = clock_();
+        inner_->position(info);
+        onPosition_(clock_() - before);
+    }
     void stop() override { inner_->stop(); }
 
 private:
     std::unique_ptr<platform::MusicBackend> inner_;
+    Timedemo::Clock clock_;
     std::function<void()> onPlay_;
+    std::function<void(std::chrono::steady_clock::duration)> onPosition_;
 };
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -37,17 +46,22 @@ Timedemo::Timedemo(platform::Machine& machine, int fps, Clock clock)
 Timedemo::~Timedemo() { machine_.onRefresh = nullptr; }
 
 std::unique_ptr<platform::MusicBackend> Timedemo::timed(std::unique_ptr<platform::MusicBackend> music) {
-    return std::make_unique<TimedMusic>(std::move(music), [this] {
-        if (!playing_) started_ = last_ = clock_(), playing_ = true;
-    });
+    return std::make_unique<TimedMusic>(
+        std::move(music), clock_,
+        [this] {
+            if (!playing_) started_ = last_ = clock_(), playing_ = true;
+        },
+        [this](std::chrono::steady_clock::duration d) { music_ += seconds(d); });
 }
 
 void Timedemo::refresh(const std::string& scene) {
     const auto now = clock_();
     if (!playing_) started_ = last_ = created_, playing_ = true;
-    if (scenes_.empty() || scenes_.back().name != scene) scenes_.push_back({scene, 0, 0});
+    if (scenes_.empty() || scenes_.back().name != scene) scenes_.push_back({scene, 0, 0, 0});
     scenes_.back().frames += 1;
     scenes_.back().seconds += seconds(now - last_);
+    scenes_.back().music += music_;
+    music_ = 0;
     last_ = now;
 }
 
@@ -60,27 +74,33 @@ void Timedemo::print(std::ostream& out) const {
             std::snprintf(buf, sizeof buf, "%10s", "-");
         return std::string(buf);
     };
-    char line[160];
-    std::snprintf(line, sizeof line, "%-12s %8s %10s\n", "scene", "frames", "fps");
+    char line[200];
+    std::snprintf(line, sizeof line, "%-12s %8s %10s %10s\n", "scene", "frames", "fps", "pictures");
     out << line;
     std::uint64_t frames = 0;
-    double render = 0;
-    for (const Scene& s : scenes_) {
-        std::snprintf(line, sizeof line, "%-12s %8llu %s\n", s.name.c_str(), static_cast<unsigned long long>(s.frames),
-                      rate(s.frames, s.seconds).c_str());
+    double render = 0, music = 0;
+    auto row = [&](const std::string& name, std::uint64_t n, double secs, double mixing) {
+        std::snprintf(line, sizeof line, "%-12s %8llu %s %s\n", name.c_str(), static_cast<unsigned long long>(n),
+                      rate(n, secs).c_str(), rate(n, secs - mixing).c_str());
         out << line;
+    };
+    for (const Scene& s : scenes_) {
+        row(s.name, s.frames, s.seconds, s.music);
         frames += s.frames;
         render += s.seconds;
+        music += s.music;
     }
-    std::snprintf(line, sizeof line, "%-12s %8llu %s\n", "show", static_cast<unsigned long long>(frames),
-                  rate(frames, render).c_str());
-    out << line;
+    row("show", frames, render, music);
     const double played = static_cast<double>(frames) / fps_;
     const double startup = playing_ ? seconds(started_ - created_) : 0.0;
     std::snprintf(line, sizeof line,
                   "start-up %.2f s; %.2f s of show at %d fps rendered in %.2f s: %.3f x real time (%.1f x faster)\n",
                   startup, played, fps_, render, played > 0 ? render / played : 0.0,
                   render > 0 ? played / render : 0.0);
+    out << line;
+    const double pictures = render - music;
+    std::snprintf(line, sizeof line, "pictures alone (less %.2f s of music mixing) in %.2f s: %.1f x faster\n", music,
+                  pictures, pictures > 0 ? played / pictures : 0.0);
     out << line;
 }
 

@@ -35,11 +35,13 @@ public:
         std::string name;
         std::uint64_t frames = 0;
         double seconds = 0;
+        double music = 0;  // of `seconds`, spent mixing the music
     };
     const std::vector<Scene>& scenes() const { return scenes_; }
 
-    // The table: one line per scene (name, frames, frames per second), the total, and the
-    // render time against the playing time (frames / fps).
+    // The table: one line per scene (name, frames, frames per second with and without the
+    // time spent mixing the music), the total, and the render time against the playing time
+    // (frames / fps), with and without the music.
     void print(std::ostream& out) const;
 
 private:
@@ -51,6 +53,7 @@ private:
     std::chrono::steady_clock::time_point created_, started_, last_;
     bool playing_ = false;
     std::vector<Scene> scenes_;
+    double music_ = 0;  // mixing time since the last refresh
 };
 
 }  // namespace app

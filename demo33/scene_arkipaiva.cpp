@@ -65,35 +65,27 @@ void Show::arkipaiva() {
 
         // Every even offset of the picture takes its row and column from the map; a row
         // scrolled past the bottom comes back from the top.
+        const std::uint8_t* map = vs2.data();
+        const std::uint8_t* trails = vs.data();
+        std::uint8_t* glow = vs3.data();
         for (std::uint32_t n = 63998; n >= 2; n -= 2) {
-            const auto off = static_cast<std::uint16_t>(n);
-            const std::uint8_t row = vs2[off];
-            const std::uint8_t col = vs2[static_cast<std::uint16_t>(off + 1)];
-            auto t = static_cast<std::uint16_t>((row + xx) * 320 + col);
+            auto t = static_cast<std::uint16_t>((map[n] + xx) * 320 + map[n + 1]);
             if (t >= 64000) t = static_cast<std::uint16_t>(t - 64000);
-            vs3[off] = vs[t];
+            glow[n] = trails[t];
         }
         ++d;
         dd = static_cast<std::int16_t>(dd + 2);
 
         // The map drifts by word additions, so a carry or borrow runs into the next byte. The
         // map ends at 63,999: a carry out of its last byte is dropped, the margin keeps its bytes.
-        const auto dx = static_cast<std::uint16_t>(x);
         const auto dy = static_cast<std::uint16_t>(y);
-        for (std::uint32_t n = 0; n < 63998; n += 2) {
-            const auto off = static_cast<std::uint16_t>(n);
-            vs2.setWord(off, static_cast<std::uint16_t>(vs2.word(off) + dx));
-            const auto next = static_cast<std::uint16_t>(off + 1);
-            vs2.setWord(next, static_cast<std::uint16_t>(vs2.word(next) + dy));
-        }
-        vs2.setWord(63998, static_cast<std::uint16_t>(vs2.word(63998) + dx));
+        driftWords(vs2.data(), 63999, static_cast<std::uint16_t>(x), dy);
         vs2[63999] = static_cast<std::uint8_t>(vs2[63999] + dy);
 
         smooth2(vs3);
-        for (std::uint32_t p = 63999; p >= 1; --p) {
-            const auto off = static_cast<std::uint16_t>(p);
-            if (vs4[off] <= 20) vs3[off] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(vs3[off] + vs4[off]) / 4);
-        }
+        const std::uint8_t* shade = vs4.data();
+        for (std::uint32_t p = 1; p <= 63999; ++p)
+            if (shade[p] <= 20) glow[p] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(glow[p] + shade[p]) / 4);
         flip400b(vs3, SegA000, 0);
         if (tovri == 0) mies3(1, 185, 70, 114, 46, 80, 20, emmpage, vs5);
         if (tovri == 1) mies3(1, 21, 118, 183, 46, 70, 54, emmpage, vs5);

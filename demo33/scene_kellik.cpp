@@ -120,12 +120,13 @@ void Show::kellik() {
 
         // Lookup: map byte a picks the row and b the column, both scrolled; one fold brings
         // every offset below 64,000. Byte 0 of vs3 is not written.
-        for (std::uint16_t c = 63999; c >= 1; --c) {
-            const std::uint8_t a = vs2[c];
-            const std::uint8_t b = vs2[static_cast<std::uint16_t>(c + 1)];
-            auto o = static_cast<std::uint16_t>((a + xx) * 320 + b + yy);
+        const std::uint8_t* map = vs2.data();
+        const std::uint8_t* trails = vs.data();
+        std::uint8_t* out = vs3.data();
+        for (std::uint32_t c = 63999; c >= 1; --c) {
+            auto o = static_cast<std::uint16_t>((map[c] + xx) * 320 + map[c + 1] + yy);
             if (o >= 64000) o = static_cast<std::uint16_t>(o - 64000);
-            vs3[c] = vs[o];
+            out[c] = trails[o];
         }
         d = static_cast<std::int16_t>(d + 1);
         smooth2(vs3);

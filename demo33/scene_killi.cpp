@@ -25,24 +25,18 @@ void Show::killi() {
         // Lookup: every third pixel takes the texture pixel that its two map bytes name, a
         // selecting the row in steps of four and b the column. At 63,999 the second map byte
         // is the first byte of the margin.
-        for (std::uint16_t c = 63999; c >= 3; c = static_cast<std::uint16_t>(c - 3)) {
-            const std::uint8_t ma = vs2[c];
-            const std::uint8_t mb = vs2[static_cast<std::uint16_t>(c + 1)];
-            auto o = static_cast<std::uint16_t>(1280u * ma + mb);
+        const std::uint8_t* map = vs2.data();
+        const std::uint8_t* texture = vs.data();
+        std::uint8_t* out = vs3.data();
+        for (std::uint32_t c = 63999; c >= 3; c -= 3) {
+            auto o = static_cast<std::uint16_t>(1280u * map[c] + map[c + 1]);
             if (o >= 64000) o = static_cast<std::uint16_t>(o - 64000);
-            vs3[c] = vs[o];
+            out[c] = texture[o];
         }
 
         // Drift: the map read as overlapping little-endian words, so every add carries into
         // the next byte; the last word reaches byte 64,000, in the margin.
-        const auto dy = static_cast<std::uint16_t>(y);
-        const auto dx = static_cast<std::uint16_t>(x);
-        for (std::uint32_t j = 0; j <= 31999; ++j) {
-            const auto even = static_cast<std::uint16_t>(2 * j);
-            const auto odd = static_cast<std::uint16_t>(2 * j + 1);
-            vs2.setWord(even, static_cast<std::uint16_t>(vs2.word(even) + dy));
-            vs2.setWord(odd, static_cast<std::uint16_t>(vs2.word(odd) + dx));
-        }
+        driftWords(vs2.data(), 64000, static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(x));
         ++d;
         smooth2(vs3);
 

@@ -69,6 +69,10 @@ public:
     void tsang(std::uint16_t kohta);
     void tsang2(std::int16_t kohta);
     void tsang3(std::uint16_t kohta, Seg mista, Seg mihin);
+    // The drift of a lookup map: `words` little-endian word additions at offsets 0, 1, 2, ...
+    // in order, `even` at even offsets and `odd` at odd ones. They overlap, so each carries
+    // into the next; the high byte of the last lands at offset `words`.
+    static void driftWords(std::uint8_t* map, std::uint32_t words, std::uint16_t even, std::uint16_t odd);
 
     // --- Scenes, in playing order
     void alku();

@@ -1,4 +1,6 @@
 // The blob sprite and the picture shifts.
+#include <cstring>
+
 #include "demo33/show.h"
 #include "platform/machine.h"
 
@@ -39,6 +41,13 @@ void Show::tsang2(std::int16_t kohta_) {
 }
 
 void Show::tsang3(std::uint16_t kohta_, Seg mista, Seg mihin) {
+    if (kohta_ <= 63999 && mista.data() != mihin.data()) {
+        // Two separate buffers: the two runs below as two copies, in the same order.
+        std::memcpy(mihin.data(), mista.data() + kohta_, 64000u - kohta_);
+        std::memcpy(mihin.data() + (63999 - kohta_), mista.data(), kohta_ + 1u);
+        k = kohta_;  // as the second run leaves it
+        return;
+    }
     for (std::uint32_t n = kohta_; n <= 63999; ++n) {
         k = static_cast<std::uint16_t>(n);
         mihin[static_cast<std::uint16_t>(k - kohta_)] = mista[k];
@@ -49,6 +58,19 @@ void Show::tsang3(std::uint16_t kohta_, Seg mista, Seg mihin) {
         k = static_cast<std::uint16_t>(n);
         mihin[static_cast<std::uint16_t>(63999 - kohta_ + k)] = mista[k];
     }
+}
+
+void Show::driftWords(std::uint8_t* map, std::uint32_t words, std::uint16_t even, std::uint16_t odd) {
+    // Byte by byte: each byte takes the high byte of the previous addition with its carry (a
+    // carry out of that is lost with the word's), then the low byte of its own addition.
+    unsigned pending = 0;
+    for (std::uint32_t n = 0; n < words; ++n) {
+        const std::uint16_t add = n % 2 == 0 ? even : odd;
+        const unsigned sum = ((map[n] + pending) & 0xFF) + (add & 0xFF);
+        map[n] = static_cast<std::uint8_t>(sum);
+        pending = (add >> 8) + (sum >> 8);
+    }
+    map[words] = static_cast<std::uint8_t>(map[words] + pending);
 }
 
 }  // namespace demo33

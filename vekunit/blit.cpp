@@ -60,20 +60,6 @@ void Vekunit::mies4(std::uint8_t taustad, std::uint16_t xd, std::uint16_t yd, st
     mies3(taustad, xd, yd, xkd, ykd, xnd, ynd, mistad, mihind);
 }
 
-void Vekunit::smooth2(Seg segi) {
-    // In place and backward: when offset o is computed, its right (o + 1) and lower (o + 320)
-    // neighbours already hold their new values, its left and upper ones their old values. The
-    // new value of o + 1 is carried in `right` rather than read back from memory, so the only
-    // serial dependency is one add and one shift per pixel.
-    std::uint8_t* b = segi.data();
-    unsigned right = b[63680];  // row 199 is read, never written
-    for (int o = 63679; o >= 321; --o) {
-        const unsigned v = (b[o - 1] + right + b[o - 320] + b[o + 320]) >> 2;
-        b[o] = static_cast<std::uint8_t>(v);
-        right = v;
-    }
-}
-
 void Vekunit::motblur(Seg segi, std::uint8_t pale) {
     std::uint8_t* b = segi.data();
     for (int o = 0; o < 64000; ++o) b[o] = b[o] > pale ? static_cast<std::uint8_t>(b[o] - pale) : 0;

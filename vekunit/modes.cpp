@@ -1,10 +1,48 @@
 // Screen modes and page presentation.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/machine.h"
 #include "vekunit/vekunit.h"
 
 namespace vekunit {
+
+namespace {
+
+// One row of 320 pixels into the four planes: plane p receives pixels p, p + 4, ..., 80 bytes.
+void splitPlanes(const std::uint8_t* s, std::uint8_t* d0, std::uint8_t* d1, std::uint8_t* d2, std::uint8_t* d3) {
+#if defined(__SSE2__)
+    // 64 pixels at a time: the even and odd bytes of each 16-bit lane are separated twice,
+    // which leaves each plane's 16 bytes in order.
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    auto evens = [&](__m128i a, __m128i b) { return _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)); };
+    auto odds = [](__m128i a, __m128i b) { return _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)); };
+    auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    for (int i = 0; i < 80; i += 16) {
+        const std::uint8_t* q = s + 4 * i;
+        const __m128i a = load(q), b = load(q + 16), c = load(q + 32), d = load(q + 48);
+        const __m128i planes02a = evens(a, b), planes02b = evens(c, d);
+        const __m128i planes13a = odds(a, b), planes13b = odds(c, d);
+        store(d0 + i, evens(planes02a, planes02b));
+        store(d2 + i, odds(planes02a, planes02b));
+        store(d1 + i, evens(planes13a, planes13b));
+        store(d3 + i, odds(planes13a, planes13b));
+    }
+#else
+    for (int i = 0; i < 80; ++i) {
+        d0[i] = s[4 * i];
+        d1[i] = s[4 * i + 1];
+        d2[i] = s[4 * i + 2];
+        d3[i] = s[4 * i + 3];
+    }
+#endif
+}
+
+}  // namespace
 
 void Vekunit::gfx400() {
     auto& vga = machine.vga;
@@ -34,12 +72,7 @@ void Vekunit::flip400b(Seg mistas, VideoSeg, std::uint16_t xh) {
         std::uint8_t* d3 = vga.planeData(3) + first;
         const std::uint8_t* s = src + 640;
         for (int r = 0; r < 196; ++r) {
-            for (int i = 0; i < 80; ++i) {
-                d0[i] = s[4 * i];
-                d1[i] = s[4 * i + 1];
-                d2[i] = s[4 * i + 2];
-                d3[i] = s[4 * i + 3];
-            }
+            splitPlanes(s, d0, d1, d2, d3);
             s += 320;
             d0 += 160, d1 += 160, d2 += 160, d3 += 160;
         }

@@ -1,7 +1,10 @@
 // The drawing primitives and the heaviest frames of the first scenes: what a frame pays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -72,29 +75,67 @@ struct Bench {
 };
 
 // 100 rays from the centre, as aurinko draws them (many leave the area and are cut).
+// The pixels a line from (x0, y0) to (x1, y1) visits: both ends and every step between.
+std::int64_t linePixels(int x0, int y0, int x1, int y1) { return std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1; }
+
+struct Ray {
+    int x, y;
+};
+// 100 rays of length 200 from the centre of the picture; the ends off the top and left are
+// negative, passed on as the 16-bit values the show would pass.
+std::vector<Ray> rays() {
+    std::vector<Ray> out;
+    for (int n = 0; n < 100; ++n)
+        out.push_back({static_cast<int>(160 + 200 * std::cos(n * 0.0628)), static_cast<int>(100 + 200 * std::sin(n * 0.0628))});
+    return out;
+}
+
+// The lines report the pixels they visit when not cut short (every ray here is).
 void BM_lina_rays(benchmark::State& state) {
     Bench b;
+    const std::vector<Ray> ends = rays();
+    std::int64_t pixels = 0;
+    for (const Ray& r : ends) pixels += linePixels(160, 100, r.x, r.y);
     for (auto _ : state) {
-        for (int n = 0; n < 100; ++n)
-            b.show.lina(160, 100, static_cast<std::uint16_t>(160 + 200 * std::cos(n * 0.0628)),
-                        static_cast<std::uint16_t>(100 + 200 * std::sin(n * 0.0628)));
+        for (const Ray& r : ends) b.show.lina(160, 100, static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y));
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
 }
 BENCHMARK(BM_lina_rays);
 
-void BM_linea_grid(benchmark::State& state) {
+void BM_livalo_rays(benchmark::State& state) {
+    Bench b;
+    b.show.e = 40;
+    const std::vector<Ray> ends = rays();
+    std::int64_t pixels = 0;
+    for (const Ray& r : ends) pixels += linePixels(160, 100, r.x, r.y);
+    for (auto _ : state) {
+        for (const Ray& r : ends) b.show.livalo(160, 100, static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
+}
+BENCHMARK(BM_livalo_rays);
+
+// 20 nearly horizontal and 20 nearly vertical lines across the picture.
+template <void (demo33::Show::*line)(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint8_t)>
+void BM_grid(benchmark::State& state) {
     Bench b;
     b.show.ehe = 3;
+    b.show.ve = 25;
+    const std::int64_t pixels = 20 * (linePixels(0, 0, 319, 5) + linePixels(0, 0, 8, 199));
     for (auto _ : state) {
         for (std::uint16_t n = 0; n < 20; ++n) {
-            b.show.linea(0, static_cast<std::uint16_t>(10 * n), 319, static_cast<std::uint16_t>(10 * n + 5), 1);
-            b.show.linea(static_cast<std::uint16_t>(16 * n), 0, static_cast<std::uint16_t>(16 * n + 8), 199, 1);
+            (b.show.*line)(0, static_cast<std::uint16_t>(10 * n), 319, static_cast<std::uint16_t>(10 * n + 5), 1);
+            (b.show.*line)(static_cast<std::uint16_t>(16 * n), 0, static_cast<std::uint16_t>(16 * n + 8), 199, 1);
         }
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
 }
-BENCHMARK(BM_linea_grid);
+BENCHMARK(BM_grid<&demo33::Show::linea>)->Name("BM_linea_grid");
+BENCHMARK(BM_grid<&demo33::Show::lineb>)->Name("BM_lineb_grid");
 
 // alku's spiral arm: 38 stamps.
 void BM_mies5b_spiral(benchmark::State& state) {
@@ -105,6 +146,7 @@ void BM_mies5b_spiral(benchmark::State& state) {
                           static_cast<std::int16_t>(85 + std::cos(n * 0.92) * n * 5));
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 38 * 900);
 }
 BENCHMARK(BM_mies5b_spiral);
 
@@ -114,6 +156,7 @@ void BM_puttext(benchmark::State& state) {
         b.show.puttext(3000, 1000);
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 19000);
 }
 BENCHMARK(BM_puttext);
 
@@ -123,6 +166,7 @@ void BM_putsini(benchmark::State& state) {
         b.show.putsini();
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 100 * 321);
 }
 BENCHMARK(BM_putsini);
 
@@ -155,6 +199,7 @@ void BM_drotate(benchmark::State& state) {
         b.show.drotate();
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
 }
 BENCHMARK(BM_drotate);
 
@@ -169,6 +214,7 @@ void BM_killi_frame(benchmark::State& state) {
         } catch (const Stop&) {
         }
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
 }
 BENCHMARK(BM_killi_frame);
 

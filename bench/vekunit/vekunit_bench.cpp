@@ -66,7 +66,74 @@ void BM_fadetopalette_full(benchmark::State& state) {
         up = !up;
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 768);
 }
 BENCHMARK(BM_fadetopalette_full);
+
+// The other fades do the same work whatever the colours are: read, change, write 256 entries.
+void BM_fadetoblack(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        b.v.fadetoblack(0, 255, 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 768);
+}
+BENCHMARK(BM_fadetoblack);
+
+void BM_fadetowhite(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        b.v.fadetowhite(0, 255, 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 768);
+}
+BENCHMARK(BM_fadetowhite);
+
+void BM_kolorkilor(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        b.v.kolorkilor(0, 255);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 768);
+}
+BENCHMARK(BM_kolorkilor);
+
+void BM_flip(benchmark::State& state) {
+    Bench b;
+    const platform::Seg to = b.machine.memory.allocate();
+    for (auto _ : state) {
+        b.v.flip(b.buf, to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_flip);
+
+// The blitters over the whole 320 x 200 picture.
+void BM_laita2(benchmark::State& state) {
+    Bench b;
+    const platform::Seg to = b.machine.memory.allocate();
+    for (auto _ : state) {
+        b.v.laita2(0, 0, 320, 200, 0, 0, b.buf, to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_laita2);
+
+// Random source bytes: one in 256 is the see-through colour, so nearly every byte is copied.
+void BM_mies3(benchmark::State& state) {
+    Bench b;
+    const platform::Seg to = b.machine.memory.allocate();
+    for (auto _ : state) {
+        b.v.mies3(0, 0, 0, 320, 200, 0, 0, b.buf, to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_mies3);
 
 }  // namespace

@@ -120,4 +120,25 @@ TEST_F(Sprites, Tsang2ShiftsIntoTheMarginOrLeavesVs5Alone) {
     }
 }
 
+TEST(DriftWords, SameAsOverlappingWordAdditionsOneAfterAnother) {
+    // Small steps both ways, as the scenes drift their maps, and large ones whose high bytes
+    // carry and borrow on their own.
+    const struct {
+        std::uint16_t even, odd;
+    } cases[] = {{4, 3}, {0xFFFE, 2}, {1, 0xFFFF}, {0xFFFF, 0xFFFF}, {0x80FF, 0x7F01}, {0, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> expected(65536), got(65536);
+        for (std::uint32_t o = 0; o < expected.size(); ++o)
+            expected[o] = static_cast<std::uint8_t>(o % 7 == 0 ? 0xFF : o * 37 + o / 300);
+        got = expected;
+        for (std::uint32_t n = 0; n < 64000; ++n) {
+            const auto word = static_cast<std::uint16_t>(expected[n] + 256 * expected[n + 1] + (n % 2 ? c.odd : c.even));
+            expected[n] = static_cast<std::uint8_t>(word);
+            expected[n + 1] = static_cast<std::uint8_t>(word >> 8);
+        }
+        demo33::Show::driftWords(got.data(), 64000, c.even, c.odd);
+        EXPECT_EQ(got, expected) << c.even << ", " << c.odd;
+    }
+}
+
 }  // namespace

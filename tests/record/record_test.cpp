@@ -355,13 +355,16 @@ TEST(Timedemo, PrintsFramesAndSpeedPerSceneAndAgainstRealTime) {
 
     std::ostringstream out;
     timedemo.print(out);
-    // alku ends at the refresh that reports position 5, vertoki at the one that reports 8.
+    // alku ends at the refresh that reports position 5, vertoki at the one that reports 8. A
+    // frame reads the clock three times (two around the music's report), so it takes 3 ms, of
+    // which 1 ms is music.
     EXPECT_EQ(out.str(),
-              "scene          frames        fps\n"
-              "alku              321     1000.0\n"
-              "vertoki           192     1000.0\n"
-              "show              513     1000.0\n"
-              "start-up 0.00 s; 14.66 s of show at 35 fps rendered in 0.51 s: 0.035 x real time (28.6 x faster)\n");
+              "scene          frames        fps   pictures\n"
+              "alku              321      333.3      500.0\n"
+              "vertoki           192      333.3      500.0\n"
+              "show              513      333.3      500.0\n"
+              "start-up 0.00 s; 14.66 s of show at 35 fps rendered in 1.54 s: 0.105 x real time (9.5 x faster)\n"
+              "pictures alone (less 0.51 s of music mixing) in 1.03 s: 14.3 x faster\n");
 }
 
 TEST(Progress, LineShowsSceneOrderPositionFramesSpeedAndTimeLeft) {
