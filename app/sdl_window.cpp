@@ -13,15 +13,6 @@
 
 namespace app {
 
-Rect letterbox(int windowW, int windowH) {
-    int w = windowW, h = windowW * 3 / 4;
-    if (h > windowH) {
-        h = windowH;
-        w = windowH * 4 / 3;
-    }
-    return {(windowW - w) / 2, (windowH - h) / 2, w, h};
-}
-
 Prescale prescaleFor(int outW, int outH, int maxTexture) {
     const int sx = std::clamp((outW + platform::Vga::kWidth - 1) / platform::Vga::kWidth, 1,
                               std::max(1, maxTexture / platform::Vga::kWidth));
@@ -95,15 +86,15 @@ void SdlWindow::present(const platform::Machine& machine) {
 
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const Rect r = letterbox(outW, outH);
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    const Rect r = displayRect(outW, outH);
+    const SDL_Rect dst{r.x, r.y, r.width, r.height};
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 
     // Nearest-neighbour up to a whole multiple, then one filtered scale to the exact size: every
     // source line ends up equally tall, and the edges stay soft instead of jagged.
-    const Prescale p = prescaleFor(r.w, r.h, maxTexture_);
+    const Prescale p = prescaleFor(r.width, r.height, maxTexture_);
     if (targets_ && (p.sx != prescale_.sx || p.sy != prescale_.sy || !prescaled_)) {
         if (prescaled_) SDL_DestroyTexture(prescaled_);
         prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/scaler.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -18,15 +19,6 @@ class Machine;
 }
 
 namespace app {
-
-// Component v of the DAC (0..63) as an 8-bit intensity: (v << 2) | (v >> 4), so 63 is 255.
-inline std::uint8_t dacTo8(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
-
-// Where a 4:3 picture goes in a window of w x h: the largest centred 4:3 rectangle.
-struct Rect {
-    int x, y, w, h;
-};
-Rect letterbox(int windowW, int windowH);
 
 // The integer prescale of the 320 x 400 picture for an output rectangle of w x h: the smallest
 // whole factors that reach the output size on both axes, so every source line becomes the same

@@ -41,14 +41,14 @@ TEST(WindowPicture, DacScaleLetterboxAndEvenLines) {
     EXPECT_EQ(app::dacTo8(63), 255);
     EXPECT_EQ(app::dacTo8(32), 130);
 
-    const app::Rect wide = app::letterbox(1920, 1080);
-    EXPECT_EQ(wide.w, 1440);
-    EXPECT_EQ(wide.h, 1080);
+    const app::Rect wide = app::displayRect(1920, 1080);
+    EXPECT_EQ(wide.width, 1440);
+    EXPECT_EQ(wide.height, 1080);
     EXPECT_EQ(wide.x, 240);
     EXPECT_EQ(wide.y, 0);
-    const app::Rect tall = app::letterbox(800, 1000);
-    EXPECT_EQ(tall.w, 800);
-    EXPECT_EQ(tall.h, 600);
+    const app::Rect tall = app::displayRect(800, 1000);
+    EXPECT_EQ(tall.width, 800);
+    EXPECT_EQ(tall.height, 600);
     EXPECT_EQ(tall.y, 200);
 
     // 1440 x 1080 from 320 x 400: 5 x 3 in whole steps, then filtered down.
