@@ -84,7 +84,7 @@ void Show::arkipaiva() {
 
         smooth2(vs3);
         const std::uint8_t* shade = vs4.data();
-        for (std::uint32_t p = 1; p <= 63999; ++p)
+        for (std::uint32_t p = 63999; p >= 1; --p)
             if (shade[p] <= 20) glow[p] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(glow[p] + shade[p]) / 4);
         flip400b(vs3, SegA000, 0);
         if (tovri == 0) mies3(1, 185, 70, 114, 46, 80, 20, emmpage, vs5);
