@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "demo33/show.h"
 #include "platform/machine.h"
@@ -74,14 +74,14 @@ struct Bench {
     demo33::Show show;
 };
 
-// 100 rays from the centre, as aurinko draws them (many leave the area and are cut).
 // The pixels a line from (x0, y0) to (x1, y1) visits: both ends and every step between.
 std::int64_t linePixels(int x0, int y0, int x1, int y1) { return std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1; }
 
 struct Ray {
     int x, y;
 };
-// 100 rays of length 200 from the centre of the picture; the ends off the top and left are
+// 100 rays of length 200 from the centre of the picture, as aurinko draws them (many leave the
+// area and are cut); the ends off the top and left are
 // negative, passed on as the 16-bit values the show would pass.
 std::vector<Ray> rays() {
     std::vector<Ray> out;

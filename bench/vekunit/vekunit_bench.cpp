@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/machine.h"
+#include "vekunit/smooth2.h"
 #include "vekunit/vekunit.h"
 
 namespace {
@@ -29,6 +30,17 @@ void BM_smooth2(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 63359);
 }
 BENCHMARK(BM_smooth2);
+
+// The plain pass alone, whatever the processor: what a machine without the vector pass pays.
+void BM_smooth2Plain(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        vekunit::smooth2Plain(b.buf.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 63359);
+}
+BENCHMARK(BM_smooth2Plain);
 
 void BM_motblur(benchmark::State& state) {
     Bench b;
