@@ -71,14 +71,7 @@ struct Host {
     // Returns 0, or the exit code after saying why the show cannot run.
     int prepare(const Options& o) {
         if (const int code = checkFiles(machine.files, module, std::cerr); code != 0) return code;
-        if (o.tracePath) {
-            if (!trace.open(*o.tracePath)) {
-                std::cerr << "demo33: " << *o.tracePath << ": cannot write the trace\n";
-                return 1;
-            }
-            machine.startTrace(trace, o.fps, "deterministic");
-        }
-        return 0;
+        return openTrace(machine, trace, o, std::cerr);
     }
 
     // When the show fails, what it wrote to the screen (a memory manager report, say) is part
@@ -151,7 +144,7 @@ int runRecord(const Options& options) {
         }
     }
     recorder.clearProgress();
-    host.trace.close();
+    const bool traced = closeTrace(host.trace, options, std::cerr);
 
     if (code != 0) {
         sink->discard();
@@ -163,6 +156,11 @@ int runRecord(const Options& options) {
         sink->discard();
         std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
         return kInterruptedExitCode;
+    }
+    if (!traced) {
+        sink->discard();
+        std::cerr << "demo33: " << out << " was not written\n";
+        return 1;
     }
     try {
         sink->finish();
@@ -177,10 +175,6 @@ int runRecord(const Options& options) {
 }
 
 int runTimedemo(const Options& options) {
-    if (options.fps < 1) {
-        std::cerr << "demo33: --fps " << options.fps << ": the timedemo needs a frame rate above 0\n";
-        return kBadOptionExitCode;
-    }
     Host host(options);
     if (const int failed = host.prepare(options); failed != 0) return failed;
 
@@ -195,12 +189,13 @@ int runTimedemo(const Options& options) {
         demo33::Show show(m);
         code = show.run(options.showArgs);
     }
-    host.trace.close();
+    const bool traced = closeTrace(host.trace, options, std::cerr);
     if (code != 0) {
         host.showConsole();
         std::cerr << "demo33: the show stopped with exit code " << code << "\n";
         return code;
     }
+    if (!traced) return 1;
     timedemo.print(std::cout);
     struct rusage usage {};
     if (::getrusage(RUSAGE_SELF, &usage) == 0)

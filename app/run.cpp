@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 
 #include "app/pacer.h"
@@ -50,13 +48,7 @@ int runShow(const Options& options, std::ostream& out, std::ostream& errors) {
     if (const int code = checkFiles(machine->files, module, errors); code != 0) return code;
 
     platform::TraceWriter trace;
-    if (options.tracePath) {
-        if (!trace.open(*options.tracePath)) {
-            errors << "demo33: cannot write the trace " << *options.tracePath << ": " << std::strerror(errno) << '\n';
-            return 1;
-        }
-        machine->startTrace(trace, options.fps, options.deterministic ? "deterministic clock" : "real-time clock");
-    }
+    if (const int code = openTrace(*machine, trace, options, errors); code != 0) return code;
 
     std::unique_ptr<SdlWindow> window;
     if (!options.headless) {
@@ -91,14 +83,7 @@ int runShow(const Options& options, std::ostream& out, std::ostream& errors) {
     auto show = std::make_unique<demo33::Show>(*machine);
     int code = show->run(options.showArgs);
     machine->onRefresh = nullptr;
-    if (trace.isOpen()) {
-        const bool ok = trace.good();
-        trace.close();
-        if (!ok) {
-            errors << "demo33: writing the trace " << *options.tracePath << " failed\n";
-            if (code == 0) code = 1;
-        }
-    }
+    if (!closeTrace(trace, options, errors) && code == 0) code = 1;
     return code;
 }
 

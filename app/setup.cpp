@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/trace.h"
 
 namespace app {
 
@@ -62,6 +64,26 @@ int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& modu
         return platform::Midas::kFailureExitCode;
     }
     return 0;
+}
+
+int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Options& options,
+              std::ostream& errors) {
+    if (!options.tracePath) return 0;
+    if (!trace.open(*options.tracePath)) {
+        errors << "demo33: cannot write the trace " << *options.tracePath << ": " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    const bool deterministic = options.deterministic || options.recordOut || options.timedemo;
+    machine.startTrace(trace, options.fps, deterministic ? "deterministic clock" : "real-time clock");
+    return 0;
+}
+
+bool closeTrace(platform::TraceWriter& trace, const Options& options, std::ostream& errors) {
+    if (!trace.isOpen()) return true;
+    trace.close();  // a failed write, or the last one failing as the file closes
+    const bool ok = trace.good();
+    if (!ok) errors << "demo33: writing the trace " << options.tracePath.value_or("") << " failed\n";
+    return ok;
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #pragma once
-// What every host does before the show starts: where the data files are looked for, and the
-// checks that refuse a bad archive before anything is shown.
+// What every host does before the show starts: where the data files are looked for, the
+// checks that refuse a bad archive before anything is shown, and the trace.
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -10,6 +10,8 @@
 
 namespace platform {
 class DataFiles;
+class Machine;
+class TraceWriter;
 }
 
 namespace app {
@@ -34,6 +36,16 @@ int checkArchive(const platform::DataFiles& files, std::ostream& errors);
 // module (read into `module`, which the host's music loader then plays). Returns 0, or the exit
 // code after one line naming the file and the cause (the module's refusal is the kit's exit 1).
 int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& module, std::ostream& errors);
+
+// Opens --trace FILE (when given) into `trace` and starts the machine's trace there, the header
+// naming the clock the run follows (--deterministic, --record and --timedemo: the deterministic
+// one). Returns 0, or 1 after one line naming the file and the cause.
+int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Options& options,
+              std::ostream& errors);
+
+// Closes the trace when one was opened. Returns false after one line naming the file when a
+// write to it failed, so the run ends with an error.
+bool closeTrace(platform::TraceWriter& trace, const Options& options, std::ostream& errors);
 
 }  // namespace app
 

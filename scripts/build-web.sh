@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the web version into build-web/out/: demo33.js and demo33.wasm, the page and the two data
 # files. Needs the packages of scripts/setup-web.sh; data.dat and piisli.s3m come from the native
-# build in build/ (configured here when it is not there yet). The module player is compiled with em++ from Debian's source package
-# of libopenmpt, fetched once into build-web/src/ with apt-get source.
+# build in build/ (configured here when it is not there yet). The module player is compiled with
+# em++ from Debian's source package of libopenmpt, which scripts/setup-web.sh unpacks into
+# build-web/src/: nothing is downloaded here.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -17,9 +18,8 @@ fi
 
 src=build-web/src
 if ! ls -d $src/libopenmpt-*/libopenmpt >/dev/null 2>&1; then
-    sh scripts/setup-web.sh --sources
-    mkdir -p $src
-    (cd $src && apt-get source -q libopenmpt)
+    echo "build-web: the libopenmpt source package is not in $src/; run scripts/setup-web.sh first" >&2
+    exit 1
 fi
 openmpt=$(ls -d "$root"/$src/libopenmpt-*/ | tail -n 1)
 

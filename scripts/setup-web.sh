@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs what the web version needs on Debian 12: emscripten (em++), chromium for the browser
-# tests and, for web/tests, playwright-core from npm (pinned by web/tests/package-lock.json; it
-# drives the installed chromium and never downloads a browser). With --sources it only makes
-# Debian's source packages known to apt (a deb-src entry beside the system's own), so that
-# scripts/build-web.sh can fetch the module player's source with apt-get source.
-# Safe to run again: what is already there is left alone.
+# tests, Debian's source package of libopenmpt (unpacked into build-web/src/ with apt-get source,
+# after a deb-src entry beside the system's own makes source packages known to apt), whose
+# library core scripts/build-web.sh compiles, and, for web/tests, playwright-core from npm
+# (pinned by web/tests/package-lock.json; it drives the installed chromium and never downloads a
+# browser). Safe to run again: what is already there is left alone.
 set -eu
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
@@ -22,7 +22,6 @@ if [ ! -f $sources ]; then
     fi | $SUDO tee $sources >/dev/null
     $SUDO apt-get update -q
 fi
-[ "${1:-}" = "--sources" ] && exit 0
 
 missing=""
 for p in emscripten chromium dpkg-dev; do
@@ -35,6 +34,14 @@ if [ -n "$missing" ]; then
     $SUDO apt-get update -q
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
 fi
+
+src=build-web/src
+if ! ls -d $src/libopenmpt-*/libopenmpt >/dev/null 2>&1; then
+    echo "Fetching the source package of libopenmpt into $src/"
+    mkdir -p $src
+    (cd $src && apt-get source -q libopenmpt)
+fi
+
 if ! command -v npm >/dev/null; then
     echo "setup-web: npm is missing (it comes with Node.js)" >&2
     exit 1

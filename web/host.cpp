@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "app/argb.h"
 #include "app/options.h"
-#include "app/scaler.h"
 #include "app/setup.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
@@ -172,14 +172,7 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
     if (const int code = app::checkFiles(machine->files, module, errors); code != 0) return code;
 
     platform::TraceWriter trace;
-    if (options.show.tracePath) {
-        if (!trace.open(*options.show.tracePath)) {
-            errors << "demo33: cannot write the trace " << *options.show.tracePath << '\n';
-            return 1;
-        }
-        machine->startTrace(trace, options.show.fps,
-                            options.show.deterministic ? "deterministic clock" : "real-time clock");
-    }
+    if (const int code = app::openTrace(*machine, trace, options.show, errors); code != 0) return code;
 
     WebAudioOutput* audio = nullptr;
     if (options.show.deterministic) {
@@ -220,14 +213,7 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
         if (now() - lastShown >= std::chrono::microseconds(8333)) {
             lastShown = now();
             m.picture(indices.data());
-            const auto& dac = m.dac.table();
-            for (std::size_t i = 0; i < indices.size(); ++i) {
-                const std::size_t c = 3u * indices[i];
-                rgba[4 * i] = app::dacTo8(dac[c]);
-                rgba[4 * i + 1] = app::dacTo8(dac[c + 1]);
-                rgba[4 * i + 2] = app::dacTo8(dac[c + 2]);
-                rgba[4 * i + 3] = 255;
-            }
+            app::rgbaPicture(indices.data(), indices.size(), m.dac.table(), rgba.data());
             js_present(rgba.data(), platform::Vga::kWidth, platform::Vga::kHeight);
             js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
         }
@@ -246,11 +232,7 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
     auto show = std::make_unique<demo33::Show>(*machine);
     int code = show->run(options.show.showArgs);
     machine->onRefresh = nullptr;
-    if (trace.isOpen()) {
-        const bool ok = trace.good();
-        trace.close();
-        if (!ok && code == 0) code = 1;
-    }
+    if (!app::closeTrace(trace, options.show, errors) && code == 0) code = 1;
     return code;
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/argb.h"
 #include "app/keymap.h"
 #include "app/pacer.h"
 #include "app/sdl_window.h"
@@ -34,6 +35,23 @@ TEST(KeyMap, SetOneCodesForPressAndRelease) {
         EXPECT_EQ(app::scanCodeBytes(c.key, true), c.down) << static_cast<int>(c.key);
         EXPECT_EQ(app::scanCodeBytes(c.key, false), c.up) << static_cast<int>(c.key);
     }
+}
+
+// The window's ARGB words and the page's RGBA bytes carry the same colours for each index.
+TEST(WindowPicture, ArgbAndRgbaPixelsFromTheDac) {
+    std::array<std::uint8_t, 768> dac{};
+    dac[3 * 1] = 63;                                           // 1: red
+    dac[3 * 200 + 1] = 32;                                     // 200: half green
+    dac[3 * 255] = dac[3 * 255 + 1] = dac[3 * 255 + 2] = 63;   // 255: white
+    const std::uint8_t indices[] = {0, 1, 200, 255, 1};
+    std::uint32_t argb[5];
+    std::uint8_t rgba[20];
+    app::argbPicture(indices, 5, dac, argb);
+    app::rgbaPicture(indices, 5, dac, rgba);
+    const std::uint32_t wantArgb[] = {0xFF000000u, 0xFFFF0000u, 0xFF008200u, 0xFFFFFFFFu, 0xFFFF0000u};
+    const std::uint8_t wantRgba[] = {0, 0, 0, 255, 255, 0, 0, 255, 0, 130, 0, 255, 255, 255, 255, 255, 255, 0, 0, 255};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(argb[i], wantArgb[i]) << i;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(rgba[i], wantRgba[i]) << i;
 }
 
 TEST(WindowPicture, DacScaleLetterboxAndEvenLines) {

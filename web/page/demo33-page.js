@@ -185,6 +185,12 @@
     }
     push(samples, frames) {
       const c = this.context;
+      // A context that does not run would never play nor free what is scheduled on it: the
+      // frames only count as pushed, and heard() follows the wall clock over them.
+      if (c.state !== 'running') {
+        this.pushed += frames;
+        return;
+      }
       const buffer = c.createBuffer(2, frames, SAMPLE_RATE);
       const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
       for (let i = 0; i < frames; ++i) {

@@ -98,6 +98,37 @@ test('the show starts on a click, draws, plays its music through WebAudio and en
     assert.ok(await page.isVisible('#console'));
   });
 
+// An AudioContext that never runs (the browser refused to play): the show follows the wall
+// clock and the page schedules nothing on the context, so it holds no growing queue of buffers.
+test('with an AudioContext that never runs the show follows the wall clock and queues no audio',
+  { timeout: 60000 }, async (t) => {
+    const page = await open(t, '', {
+      init: () => {
+        const proto = AudioContext.prototype;
+        Object.defineProperty(proto, 'state', { get: () => 'suspended' });
+        proto.resume = () => new Promise(() => {});
+        window.audioObjects = 0;
+        for (const name of ['createBuffer', 'createBufferSource']) {
+          const make = proto[name];
+          proto[name] = function (...args) { ++window.audioObjects; return make.apply(this, args); };
+        }
+      },
+    });
+    if (!page) return;
+    await waitFor(page, () => window.demo33.phase === 'ready');
+    await page.click('#play');
+    await waitFor(page, () => window.demo33.refreshes >= 35);
+    const first = await pageState(page);
+    await page.waitForTimeout(1500);
+    const later = await pageState(page);
+    const heardSeconds = (later.heardFrames - first.heardFrames) / 44100;
+    assert.ok(heardSeconds > 1.0 && heardSeconds < 2.5, `heard ${heardSeconds} s of music in 1.5 s`);
+    assert.equal(await page.evaluate(() => window.audioObjects), 0, 'audio buffers made for a context that does not run');
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
+    assert.equal((await pageState(page)).code, 0);
+  });
+
 // The silent device: asked for with "nosound", or taken when the browser has no WebAudio.
 for (const { name, button, noWebAudio } of [
   { name: '"nosound" plays the show on the silent device', button: '#nosound', noWebAudio: false },
