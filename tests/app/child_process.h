@@ -2,6 +2,7 @@
 // Runs the real program as a child process, in a process group of its own, collecting what it
 // writes; a test can wait for some output, send signals, and always gets the child back: a child
 // that does not end in time is killed and reported as hung.
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace childtest {
@@ -34,8 +37,20 @@ public:
     explicit Child(const std::vector<std::string>& args) : Child(args, Settings{}) {}
     Child(const std::vector<std::string>& args, const Settings& settings) {
         int out[2], err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) std::abort();
+        if (::pipe2(out, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+        if (::pipe2(err, O_CLOEXEC) != 0) {
+            const int cause = errno;
+            closeAll({out[0], out[1]});
+            throw std::system_error(cause, std::generic_category(), "pipe2");
+        }
         pid_ = ::fork();
+        if (pid_ < 0) {
+            // No child: nothing to signal or wait for (a pid of -1 would signal every process).
+            const int cause = errno;
+            pid_ = -1;
+            closeAll({out[0], out[1], err[0], err[1]});
+            throw std::system_error(cause, std::generic_category(), "fork");
+        }
         if (pid_ == 0) {
             ::setpgid(0, 0);
             ::dup2(out[1], 1);
@@ -69,15 +84,17 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
+    pid_t pid() const { return pid_; }
     const std::string& out() const { return result_.out; }
     const std::string& err() const { return result_.err; }
 
     // Collects output until `ready()` holds or the outputs end or `limit` passes; returns ready().
+    // `ready()` is asked again at least every few milliseconds, so it may also look at files.
     bool waitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!ready()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !collect(static_cast<int>(left.count()))) return ready();
+            const int left = msUntil(end);
+            if (left <= 0 || !collect(std::min(left, kSliceMs))) return ready();
         }
         return true;
     }
@@ -86,31 +103,59 @@ public:
     }
 
     // To the child alone, or to its whole group as Ctrl+C in a terminal does.
-    void signal(int sig, bool group = false) const { ::kill(group ? -pid_ : pid_, sig); }
+    // Once the child has been waited for, this does nothing.
+    void signal(int sig, bool group = false) const {
+        if (pid_ > 0) ::kill(group ? -pid_ : pid_, sig);
+    }
 
     // Collects the rest and waits for the end; after `limit` the group is killed (hung = true).
     Result finish(std::chrono::milliseconds limit) {
+        if (pid_ <= 0) return result_;
         const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+        for (int left = msUntil(end); left > 0 && collect(left); left = msUntil(end)) {
+        }
+        // The outputs may end (or stay open in a process the child started) before the child does.
+        int status = 0;
+        pid_t ended;
+        while ((ended = reap(status, WNOHANG)) == 0) {
+            const int left = msUntil(end);
+            if (left <= 0) {
                 result_.hung = true;
                 ::kill(-pid_, SIGKILL);
+                ended = reap(status, 0);
                 break;
             }
-            if (!collect(static_cast<int>(left.count()))) break;
+            if (!collect(std::min(left, kSliceMs))) std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
         }
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0) {}
         pid_ = -1;
-        if (WIFEXITED(status)) result_.code = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+        if (ended > 0 && WIFEXITED(status)) result_.code = WEXITSTATUS(status);
+        if (ended > 0 && WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
         for (int& fd : fds_)
             if (fd >= 0) ::close(fd), fd = -1;
         return result_;
     }
 
 private:
+    static constexpr int kSliceMs = 10;
+
+    static int msUntil(std::chrono::steady_clock::time_point end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+
+    static void closeAll(std::initializer_list<int> fds) {
+        for (const int fd : fds) ::close(fd);
+    }
+
+    // waitpid, again only when a signal interrupted it: the pid once ended, 0 while it runs
+    // (with WNOHANG), -1 when it cannot be waited for.
+    pid_t reap(int& status, int flags) const {
+        for (;;) {
+            const pid_t got = ::waitpid(pid_, &status, flags);
+            if (got >= 0 || errno != EINTR) return got;
+        }
+    }
+
     // Reads what is there within `ms`; false once both outputs have ended.
     bool collect(int ms) {
         pollfd p[2];

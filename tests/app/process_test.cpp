@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -70,6 +72,31 @@ Result run(std::vector<std::string> args, const childtest::Settings& settings = 
     return Child(args, settings).finish(60s);
 }
 
+struct Refusal {
+    const char* what;
+    fs::path data, music;
+    int code;
+    const char* message;  // in the one line on stderr, after the file's name
+    bool named = true;    // the line starts with the file's name
+};
+
+// Runs the show on the case's files and expects it refused with the case's code and line.
+void expectRefused(const Refusal& c, bool dropRoot = false) {
+    // No video driver can start: a file checked only after the window would show up as
+    // "cannot open a window" instead of its own message.
+    const childtest::Settings settings{{"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy"}, dropRoot};
+    const Result r = run({"--data", c.data.string(), "--music", c.music.string(), "nosound"}, settings);
+    ASSERT_FALSE(r.hung) << c.what;
+    EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.what;
+    const fs::path& named = c.music != quickModule() ? c.music : c.data;
+    if (c.named) {
+        EXPECT_EQ(r.err.rfind("demo33: " + named.string() + ": ", 0), 0u) << c.what << ": " << r.err;
+    }
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+}
+
 TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
     const fs::path archive = scenetest::fixtureArchive();
     const fs::path module = quickModule();
@@ -77,13 +104,7 @@ TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
     // Sparse: far longer than the show reads, and longer than 32 bits can count.
     const fs::path oversized = cut(archive, (std::uintmax_t{5} << 30) + 7, "oversized.dat");
 
-    const struct {
-        const char* what;
-        fs::path data, music;
-        int code;
-        const char* message;  // in the one line on stderr, after the file's name
-        bool dropRoot = false;
-    } cases[] = {
+    const Refusal cases[] = {
         {"archive missing", tmp("no_such.dat"), module, 2, "picture archive not found"},
         {"archive empty", cut(archive, 0, "empty.dat"), module, 100, "too short: 0 bytes"},
         {"archive cut in a picture", cut(archive, 70000, "cut1.dat"), module, 100, "too short: 70000 bytes"},
@@ -91,7 +112,6 @@ TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
          "too short: 1442011 bytes"},
         {"archive is a directory", tmp("a_directory"), module, 5, "is a directory"},
         {"archive is a pipe", fifo("data.fifo"), module, 5, "not a regular file"},
-        {"archive unreadable", unreadable(archive, "locked.dat"), module, 5, "Permission denied", true},
         {"module missing", archive, tmp("no_such.s3m"), 1, "cannot open the module: No such file"},
         {"module empty", archive, withText("", "empty.s3m"), 1, "empty file, not a module"},
         {"module garbage", archive, withText(std::string(5000, '\x7f'), "garbage.s3m"), 1, "not a module"},
@@ -99,26 +119,30 @@ TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
         {"module ends before 28", archive, tinys3m::straight(20).write("short.s3m"), 1, "order list has 20 positions"},
         {"module is a directory", archive, tmp("a_directory"), 1, "is a directory, not a module"},
         {"module is a pipe", archive, fifo("music.fifo"), 1, "not a regular file"},
-        {"module unreadable", archive, unreadable(module, "locked.s3m"), 1, "Permission denied", true},
         // Accepted: the trailing bytes are never read, so what fails is the window.
-        {"archive oversized", oversized, module, 1, "cannot open a window"},
+        {"archive oversized", oversized, module, 1, "cannot open a window", false},
     };
-    for (const auto& c : cases) {
-        // No video driver can start: a file checked only after the window would show up as
-        // "cannot open a window" instead of its own message.
-        childtest::Settings settings{{"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy"}, c.dropRoot};
-        const Result r = run({"--data", c.data.string(), "--music", c.music.string(), "nosound"}, settings);
-        ASSERT_FALSE(r.hung) << c.what;
-        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
-        EXPECT_EQ(r.out, "") << c.what;
-        const fs::path& named = c.music != module ? c.music : c.data;
-        if (c.data != oversized) {
-            EXPECT_EQ(r.err.rfind("demo33: " + named.string() + ": ", 0), 0u) << c.what << ": " << r.err;
-        }
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
-    }
+    for (const auto& c : cases) expectRefused(c);
     fs::remove(oversized);
+}
+
+TEST(Program, RefusesUnreadableFilesBeforeTheWindowWithOneLine) {
+    // Root reads any file, so as root the program runs as "nobody" here; that needs every folder
+    // above the program open to other users, which a checkout under /root, say, is not.
+    if (::geteuid() == 0) {
+        const Result r = Child({kProgram, "--version"}, {{}, true}).finish(60s);
+        ASSERT_FALSE(r.hung);
+        if (r.code == 126 || r.code == 127)
+            GTEST_SKIP() << "user nobody cannot run " << kProgram << " (exit code " << r.code
+                         << "): a folder above it is closed to other users";
+    }
+    const Refusal cases[] = {
+        {"archive unreadable", unreadable(scenetest::fixtureArchive(), "locked.dat"), quickModule(), 5,
+         "Permission denied"},
+        {"module unreadable", scenetest::fixtureArchive(), unreadable(quickModule(), "locked.s3m"), 1,
+         "Permission denied"},
+    };
+    for (const auto& c : cases) expectRefused(c, true);
 }
 
 TEST(Program, BadOptionsGiveUsageAndExitCode2) {
@@ -198,19 +222,35 @@ TEST_F(Signals, InterruptedRecordingLeavesNothingAndSaysSo) {
         cases.push_back({tmp("show.mkv").string(), SIGTERM, false});
     }
     for (const auto& [out, signal, group] : cases) {
+        const bool folder = out.back() == '/';
+        const fs::path target = folder ? fs::path(out).parent_path() : fs::path(out);
+        fs::remove_all(target);  // a folder left by an earlier run would be recorded into, and stay
         // A song of three and a half minutes: still rendering when the signal comes.
         static const fs::path song = tinys3m::straight(30).write("demo33_record.s3m");
         Child child({kProgram, "--data", scenetest::fixtureArchive().string(), "--music", song.string(), "--size",
                      "320x240", "--record", out});
-        child.sleep(1500ms);
+        // Where the recording grows until it is complete: a hidden folder of frames inside the
+        // folder, or a hidden file that ffmpeg writes beside the video.
+        const std::string pid = std::to_string(child.pid());
+        const fs::path partial = folder ? target / (".demo33-recording-" + pid)
+                                        : target.parent_path() / ("." + target.filename().string() + ".partial-" + pid);
+        // The signal comes once frames are being written, however slowly the show starts.
+        const fs::path grows = folder ? partial / "000000.png" : partial;
+        const bool recording = child.waitFor(
+            [&] {
+                std::error_code ec;
+                const auto size = fs::file_size(grows, ec);
+                return !ec && size > 0;
+            },
+            60s);
+        ASSERT_TRUE(recording) << out << ": " << child.err();
         child.signal(signal, group);
         const Result r = child.finish(30s);
         ASSERT_FALSE(r.hung) << out;
         EXPECT_EQ(r.code, 130) << out << ": " << r.err;
         EXPECT_NE(r.err.find("recording interrupted; " + out + " was not written"), std::string::npos) << r.err;
-        EXPECT_FALSE(fs::exists(out)) << out;
-        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-            EXPECT_EQ(e.path().filename().string().find("show."), std::string::npos) << e.path();
+        EXPECT_FALSE(fs::exists(target)) << target;
+        EXPECT_FALSE(fs::exists(partial)) << partial;
     }
 }
 
