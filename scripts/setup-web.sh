@@ -17,7 +17,7 @@ if [ ! -f $sources ]; then
         sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
     else
         printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' \
-            'Suites: bookworm bookworm-updates bookworm-security' 'Components: main' \
+            'Suites: bookworm bookworm-updates' 'Components: main' \
             'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
     fi | $SUDO tee $sources >/dev/null
     $SUDO apt-get update -q
