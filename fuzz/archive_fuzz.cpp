@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/setup.h"
+#include "host/host.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/setup.h"
+#include "host/host.h"
 #include "child_process.h"
 #include "demo33/show.h"
 #include "demo33/tiny_s3m.h"

@@ -8,9 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/png_writer.h"
-#include "app/record.h"
-#include "app/recorder.h"
+#include "app/record/ffmpeg_process.h"
+#include "app/record/ffmpeg_sink.h"
+#include "app/record/png_folder_sink.h"
+#include "app/record/png_writer.h"
+#include "app/record/run_record.h"
+#include "app/record/recorder.h"
 #include "app/timedemo.h"
 #include "demo33/show.h"
 #include "platform/machine.h"

@@ -1,4 +1,4 @@
-#include "app/setup.h"
+#include "host/host.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "demo33/show.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/trace.h"
@@ -86,9 +87,6 @@ bool closeTrace(platform::TraceWriter& trace, const Options& options, std::ostre
     return ok;
 }
 
-}  // namespace app
-
-namespace app {
 
 platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& module, int fps,
                                          platform::AudioSink sink) {
@@ -97,6 +95,74 @@ platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& modul
         music->audioSink = sink;
         return std::unique_ptr<platform::MusicBackend>(std::move(music));
     };
+}
+
+platform::MusicLoader realTimeLoader(const std::vector<std::uint8_t>& module, OpenAudioOutput open,
+                                     std::ostream& errors) {
+    return [&module, open = std::move(open), &errors](const std::filesystem::path&,
+                                                      bool silent) -> std::unique_ptr<platform::MusicBackend> {
+        if (!silent) {
+            std::string whyNot;
+            if (auto output = open(whyNot)) {
+                auto music = std::make_unique<platform::StreamedMusic>(module, std::move(output));
+                music->onDeviceLost = [&errors] {
+                    errors << "demo33: the audio device is gone; the music goes on on the silent device\n";
+                };
+                return music;
+            }
+            errors << "demo33: " << whyNot << "; the music plays on the silent device\n";
+        }
+        return std::make_unique<platform::WallClockMusic>(module);
+    };
+}
+
+bool PresentGate::due(std::chrono::steady_clock::time_point now) {
+    if (now - last_ < kMinInterval) return false;
+    last_ = now;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Host::Host(const Options& options, std::ostream* console, std::ostream& errors,
+           const std::filesystem::path& bundledDir)
+    : options_(options),
+      errors_(errors),
+      machine_(std::make_unique<platform::Machine>(
+          platform::MachineConfig{options.emsPages, console ? console : &captured_, &errors})) {
+    configureFiles(machine_->files, options_, bundledDir);
+}
+
+Host::~Host() { machine_->onRefresh = nullptr; }
+
+int Host::prepare() {
+    if (const int code = checkFiles(machine_->files, module_, errors_); code != 0) return code;
+    return openTrace(*machine_, trace_, options_, errors_);
+}
+
+platform::MusicLoader Host::deterministicLoader(platform::AudioSink sink) const {
+    return app::deterministicLoader(module_, options_.fps, std::move(sink));
+}
+
+RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
+    machine_->midas.loader = std::move(loader);
+    const bool hooked = static_cast<bool>(hook);
+    if (hooked) machine_->onRefresh = std::move(hook);
+    RunResult result;
+    {
+        auto show = std::make_unique<demo33::Show>(*machine_);
+        result.showCode = show->run(options_.showArgs);
+    }
+    if (hooked) machine_->onRefresh = nullptr;
+    result.traceWritten = closeTrace(trace_, options_, errors_);
+    result.quitRequested = machine_->quitRequested.load();
+    return result;
+}
+
+std::string Host::consoleText() const {
+    std::string text = captured_.str();
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return text;
 }
 
 }  // namespace app
