@@ -7,6 +7,7 @@
 #include "app/sdl_audio.h"
 #include "app/sdl_window.h"
 #include "app/signals.h"
+#include "demo33/facts.h"
 #include "host/host.h"
 #include "host/pacer.h"
 #include "platform/machine.h"
@@ -33,7 +34,7 @@ int runShow(const Options& options, std::ostream& out, std::ostream& errors) {
     // The sound card, unless the show asked for the silent device or none can be opened.
     auto soundCard = [](std::string& whyNot) -> std::unique_ptr<platform::AudioOutput> {
         std::string error;
-        if (auto output = SdlAudioOutput::open(error)) return output;
+        if (auto output = SdlAudioOutput::open(demo33::kSampleRate, error)) return output;
         whyNot = "no audio device (" + error + ")";
         return nullptr;
     };

@@ -89,11 +89,6 @@ void Show::kellik() {
     ve = 22;
     emspage(9);
 
-    const auto cue = [this] {
-        ++tovri;
-        for (int n = 224; n <= 240; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
-    };
-
     for (;;) {
         escTest();
         tsang3(static_cast<std::uint16_t>(Random(20000) + 1), vs4, vs5);
@@ -103,10 +98,11 @@ void Show::kellik() {
         f = trunc16(std::cos(0.03L * d) * 80);
         musicRefresh();
 
-        if (info->row > 2 && info->pos == 15 && tovri < 1) cue();
-        if (info->row > 2 && info->pos == 16 && tovri < 2) cue();
-        if (info->row > 2 && info->pos == 17 && tovri < 3) cue();
-        if (info->row > 2 && info->pos == 18 && tovri < 4) cue();
+        // Stage cues, in order: each blacks out colours 224..240, which then fade back.
+        if (info->row > 2 && info->pos == 15 && tovri < 1) { ++tovri; setColours(224, 240, 0); }
+        if (info->row > 2 && info->pos == 16 && tovri < 2) { ++tovri; setColours(224, 240, 0); }
+        if (info->row > 2 && info->pos == 17 && tovri < 3) { ++tovri; setColours(224, 240, 0); }
+        if (info->row > 2 && info->pos == 18 && tovri < 4) { ++tovri; setColours(224, 240, 0); }
 
         if (d % 30 == 0 && ve < 25) ++ve;
         motblur(vs, 1);

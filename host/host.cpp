@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -20,8 +21,8 @@ std::filesystem::path programDir() {
 }
 
 void configureFiles(platform::DataFiles& files, const Options& options, const std::filesystem::path& bundledDir) {
-    if (options.dataFile) files.setOverride("data.dat", *options.dataFile);
-    if (options.musicFile) files.setOverride("piisli.s3m", *options.musicFile);
+    if (options.dataFile) files.setOverride(demo33::kArchiveName, *options.dataFile);
+    if (options.musicFile) files.setOverride(demo33::kModuleName, *options.musicFile);
     files.clearSearchDirs();
     files.addSearchDir(".");
     files.addSearchDir(bundledDir);
@@ -29,7 +30,7 @@ void configureFiles(platform::DataFiles& files, const Options& options, const st
 
 int checkArchive(const platform::DataFiles& files, std::ostream& errors) {
     namespace fs = std::filesystem;
-    const auto path = files.resolve("data.dat");
+    const auto path = files.resolve(demo33::kArchiveName);
     const auto refuse = [&](int code, const std::string& cause) {
         errors << "demo33: " << path.string() << ": " << cause << '\n';
         return code;
@@ -50,16 +51,16 @@ int checkArchive(const platform::DataFiles& files, std::ostream& errors) {
     }
     const auto size = fs::file_size(path, ec);
     if (ec) return refuse(100, "cannot read the picture archive: " + ec.message());
-    if (size < kArchiveSize)
+    if (size < demo33::kArchiveBytes)
         return refuse(100, "picture archive too short: " + std::to_string(size) + " bytes, the show reads " +
-                               std::to_string(kArchiveSize));
+                               std::to_string(demo33::kArchiveBytes));
     return 0;
 }
 
 int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& module, std::ostream& errors) {
     if (const int code = checkArchive(files, errors); code != 0) return code;
     try {
-        module = platform::loadCheckedModule(files.resolve("piisli.s3m"));
+        module = platform::loadCheckedModule(files.resolve(demo33::kModuleName), demo33::kFinalPosition);
     } catch (const platform::MusicError& e) {
         errors << "demo33: " << e.what() << '\n';
         return platform::Midas::kFailureExitCode;
@@ -75,7 +76,8 @@ int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Op
         return 1;
     }
     const bool deterministic = options.deterministic || options.recordOut || options.timedemo;
-    machine.startTrace(trace, options.fps, deterministic ? "deterministic clock" : "real-time clock");
+    machine.startTrace(trace, options.fps, deterministic ? "deterministic clock" : "real-time clock",
+                       demo33::kArchiveName, demo33::kModuleName);
     return 0;
 }
 
@@ -91,7 +93,7 @@ bool closeTrace(platform::TraceWriter& trace, const Options& options, std::ostre
 platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& module, int fps,
                                          platform::AudioSink sink) {
     return [&module, fps, sink = std::move(sink)](const std::filesystem::path&, bool) {
-        auto music = std::make_unique<platform::DeterministicMusic>(module, fps);
+        auto music = std::make_unique<platform::DeterministicMusic>(module, fps, demo33::kSampleRate);
         music->audioSink = sink;
         return std::unique_ptr<platform::MusicBackend>(std::move(music));
     };
@@ -104,7 +106,7 @@ platform::MusicLoader realTimeLoader(const std::vector<std::uint8_t>& module, Op
         if (!silent) {
             std::string whyNot;
             if (auto output = open(whyNot)) {
-                auto music = std::make_unique<platform::StreamedMusic>(module, std::move(output));
+                auto music = std::make_unique<platform::StreamedMusic>(module, std::move(output), demo33::kSampleRate);
                 music->onDeviceLost = [&errors] {
                     errors << "demo33: the audio device is gone; the music goes on on the silent device\n";
                 };
@@ -112,7 +114,7 @@ platform::MusicLoader realTimeLoader(const std::vector<std::uint8_t>& module, Op
             }
             errors << "demo33: " << whyNot << "; the music plays on the silent device\n";
         }
-        return std::make_unique<platform::WallClockMusic>(module);
+        return std::make_unique<platform::WallClockMusic>(module, demo33::kSampleRate);
     };
 }
 

@@ -27,13 +27,10 @@ struct mpInformation;
 
 namespace app {
 
-// The archive size the show needs: 22 pictures and palette records up to number 22.
-inline constexpr std::uintmax_t kArchiveSize = 22 * 64778 + 22 * 768;
-
 // The folder of the running program, where the build puts the bundled data files.
 std::filesystem::path programDir();
 
-// Search order for "data.dat" and "piisli.s3m": --data / --music, then the current directory,
+// Search order for the archive and the module (demo33/facts.h): --data / --music, then the current directory,
 // then `bundledDir` (the program's folder).
 void configureFiles(platform::DataFiles& files, const Options& options,
                     const std::filesystem::path& bundledDir = programDir());

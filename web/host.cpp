@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "host/argb.h"
 #include "host/options.h"
 #include "host/host.h"
@@ -90,7 +91,7 @@ private:
 class WebAudioOutput : public platform::AudioOutput {
 public:
     static constexpr std::size_t kPiece = 2048;
-    static constexpr double kAhead = 0.4 * platform::kSampleRate;  // frames queued ahead
+    static constexpr double kAhead = 0.4 * demo33::kSampleRate;  // frames queued ahead
 
     void start(Source source) override {
         source_ = std::move(source);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/record/ffmpeg_process.h"
+#include "demo33/facts.h"
 
 namespace app {
 
@@ -35,7 +36,7 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size)
         "-video_size", std::to_string(size.width) + "x" + std::to_string(size.height),
         "-framerate", std::to_string(fps), "-i", "pipe:3",
         "-probesize", "32", "-analyzeduration", "0",
-        "-f", "s16le", "-ar", std::to_string(kRecordSampleRate), "-ac", "2", "-i", "pipe:4",
+        "-f", "s16le", "-ar", std::to_string(demo33::kSampleRate), "-ac", "2", "-i", "pipe:4",
         "-map", "0:v", "-map", "1:a"};
     if (format == RecordFormat::Mp4) {
         for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a",

@@ -20,7 +20,6 @@ struct RecordError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr int kRecordSampleRate = 44100;
 inline constexpr int kMinRecordFps = 25;
 inline constexpr int kMaxRecordFps = 120;
 inline constexpr int kMaxRecordSide = 7680;
@@ -40,7 +39,7 @@ public:
     virtual ~FrameSink() = default;
     // One frame: width x height pixels of red, green, blue bytes, line 0 first.
     virtual void video(const std::uint8_t* rgb) = 0;
-    // `frames` frames of 16-bit interleaved stereo at 44,100 Hz.
+    // `frames` frames of 16-bit interleaved stereo at the show's sample rate.
     virtual void audio(const std::int16_t* stereo, std::size_t frames) = 0;
     // Completes the recording and puts it in place. Throws RecordError (after discarding).
     virtual void finish() = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "demo33/facts.h"
+
 namespace app {
 
 namespace {
@@ -19,7 +21,7 @@ std::string clockText(double seconds) {
 
 std::string ProgressBar::line(const std::string& scene, unsigned pos, unsigned row, std::uint64_t frames,
                               std::chrono::duration<double> elapsed) {
-    constexpr unsigned kLastPosition = 28;
+    constexpr unsigned kLastPosition = demo33::kFinalPosition;
     const double done = std::min(1.0, (pos * 64.0 + std::min(row, 63u)) / (kLastPosition * 64.0));
     constexpr int kBar = 20;
     const int filled = static_cast<int>(done * kBar);

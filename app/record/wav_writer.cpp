@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/record/frame_sink.h"
+#include "demo33/facts.h"
 
 namespace app {
 
@@ -30,8 +30,8 @@ std::array<char, 44> wavHeader(std::uint64_t frames) {
     put32(h.data() + 16, 16);
     put16(h.data() + 20, 1);  // PCM
     put16(h.data() + 22, 2);
-    put32(h.data() + 24, kRecordSampleRate);
-    put32(h.data() + 28, kRecordSampleRate * 4);
+    put32(h.data() + 24, demo33::kSampleRate);
+    put32(h.data() + 28, demo33::kSampleRate * 4);
     put16(h.data() + 32, 4);
     put16(h.data() + 34, 16);
     std::memcpy(h.data() + 36, "data", 4);

@@ -1,6 +1,6 @@
 #pragma once
 // The music of a frame-folder recording as a plain WAV file: little-endian 16-bit stereo at
-// 44,100 Hz, written as it comes, the header's sizes filled in when it is closed.
+// the show's sample rate, written as it comes, the header's sizes filled in when it is closed.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

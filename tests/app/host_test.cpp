@@ -9,6 +9,7 @@
 #include "app/keymap.h"
 #include "host/pacer.h"
 #include "app/sdl_window.h"
+#include "demo33/facts.h"
 #include "host/host.h"
 #include "platform/files.h"
 
@@ -145,12 +146,12 @@ TEST_F(DataSearch, ArchiveRefusedWhenMissingOrShort) {
     EXPECT_EQ(app::checkArchive(files, errors), 2);
     EXPECT_NE(errors.str().find("data.dat: picture archive not found"), std::string::npos) << errors.str();
 
-    file("cwd/data.dat", app::kArchiveSize - 1);
+    file("cwd/data.dat", demo33::kArchiveBytes - 1);
     errors.str("");
     EXPECT_EQ(app::checkArchive(files, errors), 100);
     EXPECT_NE(errors.str().find("too short: 1442011 bytes"), std::string::npos) << errors.str();
 
-    file("cwd/data.dat", app::kArchiveSize);
+    file("cwd/data.dat", demo33::kArchiveBytes);
     errors.str("");
     EXPECT_EQ(app::checkArchive(files, errors), 0);
     EXPECT_EQ(errors.str(), "");

@@ -15,6 +15,7 @@
 
 #include "host/host.h"
 #include "child_process.h"
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "demo33/tiny_s3m.h"
 #include "platform/console.h"
@@ -108,7 +109,7 @@ TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
         {"archive missing", tmp("no_such.dat"), module, 2, "picture archive not found"},
         {"archive empty", cut(archive, 0, "empty.dat"), module, 100, "too short: 0 bytes"},
         {"archive cut in a picture", cut(archive, 70000, "cut1.dat"), module, 100, "too short: 70000 bytes"},
-        {"archive one byte short", cut(archive, app::kArchiveSize - 1, "cut2.dat"), module, 100,
+        {"archive one byte short", cut(archive, demo33::kArchiveBytes - 1, "cut2.dat"), module, 100,
          "too short: 1442011 bytes"},
         {"archive is a directory", tmp("a_directory"), module, 5, "is a directory"},
         {"archive is a pipe", fifo("data.fifo"), module, 5, "not a regular file"},

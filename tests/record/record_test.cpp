@@ -15,6 +15,7 @@
 #include "app/record/run_record.h"
 #include "app/record/recorder.h"
 #include "app/timedemo.h"
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 #include "platform/scripted_music.h"
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 using platform::ScriptedMusic;
 
 constexpr int kFps = 35;
+constexpr std::uint64_t kRate = demo33::kSampleRate;  // the rate of every recording
 constexpr app::Size kSize{64, 48};
 
 // The audio every test recording carries: a saw in the left channel, its negative in the right.
@@ -34,7 +36,7 @@ std::int16_t toneSample(std::uint64_t frame, int channel) {
     return channel == 0 ? v : static_cast<std::int16_t>(-v);
 }
 
-// Scripted positions with audio: refresh k renders floor((k+1)*44100/fps) - floor(k*44100/fps)
+// Scripted positions with audio: refresh k renders floor((k+1)*rate/fps) - floor(k*rate/fps)
 // frames of the tone, as the deterministic clock does. When the script runs out the show is
 // asked to leave, so it ends by its abort path at the next refresh.
 class ToneMusic : public platform::MusicBackend {
@@ -45,7 +47,7 @@ public:
 
     void play() override { k_ = 0; }
     void position(platform::mpInformation& info) override {
-        const std::uint64_t from = k_ * 44100 / kFps, to = (k_ + 1) * 44100 / kFps;
+        const std::uint64_t from = k_ * kRate / kFps, to = (k_ + 1) * kRate / kFps;
         std::vector<std::int16_t> buf;
         for (std::uint64_t f = from; f < to; ++f) buf.push_back(toneSample(f, 0)), buf.push_back(toneSample(f, 1));
         if (sink_) sink_(buf.data(), to - from);
@@ -88,9 +90,9 @@ struct ScriptedShow {
     fs::path tracePath;
 
     explicit ScriptedShow(const fs::path& dir) : tracePath(dir / "trace.txt") {
-        machine.files.setOverride("data.dat", scenetest::fixtureArchive());
+        machine.files.setOverride(demo33::kArchiveName, scenetest::fixtureArchive());
         EXPECT_TRUE(trace.open(tracePath.string()));
-        machine.startTrace(trace, kFps, "scripted");
+        machine.startTrace(trace, kFps, "scripted", demo33::kArchiveName, demo33::kModuleName);
     }
 
     int run(ToneMusic::Sink sink) {
@@ -164,7 +166,7 @@ void expectFrameFolder(const fs::path& folder, std::uint64_t frames) {
     EXPECT_TRUE(fs::exists(folder / app::PngFolderSink::frameName(frames - 1)));
 
     // music.wav: exactly the samples of `frames` refreshes, in order.
-    const std::uint64_t audioFrames = frames * 44100 / kFps;
+    const std::uint64_t audioFrames = frames * kRate / kFps;
     const std::string wav = readFile(folder / "music.wav");
     ASSERT_EQ(wav.size(), 44 + audioFrames * 4);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -300,8 +302,8 @@ TEST(RecordVideo, FirstTwoScenesToMkvMatchTheFramesAndTheMusic) {
     // The music track is the tone, sample for sample, and ends within a frame of the picture.
     const std::string audio = capture("ffmpeg -v error -i '" + video.string() + "' -map 0:a -f s16le -");
     const std::uint64_t audioFrames = audio.size() / 4;
-    EXPECT_EQ(audioFrames, frames * 44100 / kFps);
-    EXPECT_LE(std::abs(static_cast<double>(frames) / kFps - static_cast<double>(audioFrames) / 44100), 1.0 / kFps);
+    EXPECT_EQ(audioFrames, frames * kRate / kFps);
+    EXPECT_LE(std::abs(static_cast<double>(frames) / kFps - static_cast<double>(audioFrames) / kRate), 1.0 / kFps);
     const auto want = toneFrames(audioFrames);
     EXPECT_EQ(std::memcmp(audio.data(), want.data(), want.size() * 2), 0) << "audio differs or is silent";
     expectFrameFolder(folder, frames);
@@ -318,7 +320,7 @@ TEST(RecordVideo, Mp4CarriesH264AndAacOfTheRightLength) {
         for (int k = 0; k < kFrames; ++k) {
             std::fill(frame.begin(), frame.end(), static_cast<std::uint8_t>(k * 3));
             sink.video(frame.data());
-            const std::uint64_t from = k * 44100ull / kFps, to = (k + 1) * 44100ull / kFps;
+            const std::uint64_t from = k * kRate / kFps, to = (k + 1) * kRate / kFps;
             const auto all = toneFrames(to);
             sink.audio(all.data() + 2 * from, to - from);
         }
