@@ -10,7 +10,7 @@ namespace {
 std::atomic<std::atomic<bool>*> gFlag{nullptr};
 std::atomic<int> gSignals{0};
 std::atomic<bool> gExitAtOnce{false};
-struct sigaction gOldInt, gOldTerm;
+struct sigaction gOldInt, gOldTerm, gOldHup;
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the signal handler may only touch lock-free atomics");
@@ -31,11 +31,13 @@ QuitSignals::QuitSignals(std::atomic<bool>& flag, SecondSignal second) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &gOldInt);
     sigaction(SIGTERM, &sa, &gOldTerm);
+    sigaction(SIGHUP, &sa, &gOldHup);
 }
 
 QuitSignals::~QuitSignals() {
     sigaction(SIGINT, &gOldInt, nullptr);
     sigaction(SIGTERM, &gOldTerm, nullptr);
+    sigaction(SIGHUP, &gOldHup, nullptr);
     gFlag = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Ctrl+C and SIGTERM ask the show to leave: the flag is set and the abort path runs at the next
-// music refresh, wherever the show is.
+// Ctrl+C, SIGTERM and SIGHUP (the terminal closed) ask the show to leave: the flag is set and the
+// abort path runs at the next music refresh, wherever the show is; a recording also stops waiting
+// on ffmpeg and removes what it wrote.
 //
 // What a second signal does is the front end's choice, because only it knows what an immediate
 // exit would leave behind:

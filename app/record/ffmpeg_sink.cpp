@@ -1,10 +1,9 @@
 #include "app/record/ffmpeg_sink.h"
 
-#include <unistd.h>
-
 #include <system_error>
 #include <vector>
 
+#include "app/os.h"
 #include "app/record/ffmpeg_process.h"
 #include "demo33/facts.h"
 
@@ -12,7 +11,22 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size)
+namespace {
+
+// The message for a cause the process gives: the target named (never the temporary file), the
+// cause in words.
+std::string failure(const fs::path& out, const fs::path& temp, std::string cause) {
+    if (cause == "disk full" || cause.find("No space left on device") != std::string::npos)
+        return "disk full while writing " + out.string();
+    for (const std::string& name : {temp.string(), temp.filename().string()})
+        for (auto at = cause.find(name); !name.empty() && at != std::string::npos; at = cause.find(name, at))
+            cause.replace(at, name.size(), out.string());
+    return out.string() + ": " + cause;
+}
+
+}  // namespace
+
+FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size, const std::atomic<bool>* cancel)
     : out_(std::move(out)),
       frameBytes_(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3) {
     const fs::path ffmpeg = findProgram("ffmpeg");
@@ -24,7 +38,8 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size)
     const fs::path dir = out_.has_parent_path() ? out_.parent_path() : fs::path(".");
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) throw RecordError(out_.string() + ": the folder " + dir.string() + " does not exist");
-    temp_ = dir / ("." + out_.filename().string() + ".partial-" + std::to_string(::getpid()));
+    removeStaleRecordings(dir);
+    temp_ = dir / (kLeftoverPrefix + std::to_string(currentProcessId()) + (format == RecordFormat::Mp4 ? ".mp4" : ".mkv"));
 
     std::vector<std::string> args = {
         ffmpeg.string(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
@@ -47,7 +62,7 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size)
             args.emplace_back(a);
     }
     args.push_back(temp_.string());
-    process_ = std::make_unique<FfmpegProcess>(ffmpeg, args);
+    process_ = std::make_unique<FfmpegProcess>(ffmpeg, args, FfmpegProcess::Watch{cancel, temp_});
 }
 
 FfmpegSink::~FfmpegSink() {
@@ -58,11 +73,8 @@ void FfmpegSink::video(const std::uint8_t* rgb) {
     if (done_) throw RecordError(out_.string() + ": the recording has already ended");
     std::string cause;
     if (!process_->writeVideo(rgb, frameBytes_, cause)) {
-        process_->closeInputs(true);
-        process_->wait();
-        const std::string said = process_->messages();
         discard();
-        throw RecordError(out_.string() + ": " + cause + (said.empty() ? "" : ": " + said));
+        throw RecordError(failure(out_, temp_, cause));
     }
 }
 
@@ -73,29 +85,30 @@ void FfmpegSink::audio(const std::int16_t* stereo, std::size_t frames) {
 void FfmpegSink::finish() {
     if (done_) return;
     FfmpegProcess& p = *process_;
-    p.closeInputs(false);
-    const bool audioOk = !p.audioFailed();
-    const bool exited = p.wait();
+    std::string cause, waited;
+    const bool fed = p.closeInputs(false, cause);
+    if (!fed) p.kill();
+    const bool exited = p.wait(waited);
+    if (fed) cause = waited;
     std::error_code ec;
-    if (exited && audioOk) {
+    if (fed && exited) {
         fs::rename(temp_, out_, ec);
         if (!ec) {
             done_ = true;
             return;
         }
+        cause = "cannot move the video into place: " + ec.message();
     }
-    std::string cause = !exited || !audioOk ? "ffmpeg failed" : "cannot move the video into place: " + ec.message();
-    const std::string said = p.messages();
-    if (!said.empty()) cause += ": " + said;
     discard();
-    throw RecordError(out_.string() + ": " + cause);
+    throw RecordError(failure(out_, temp_, cause));
 }
 
 void FfmpegSink::discard() {
     if (process_) {
+        std::string ignored;
         process_->kill();
-        process_->closeInputs(true);
-        process_->wait();
+        process_->closeInputs(true, ignored);
+        process_->wait(ignored);
     }
     std::error_code ec;
     if (!temp_.empty()) fs::remove(temp_, ec);

@@ -1,7 +1,8 @@
 #pragma once
 // A recording as a video made by ffmpeg: .mp4 (H.264 + AAC, for sharing) or .mkv (lossless FFV1
-// + FLAC, for archiving). ffmpeg writes under a hidden temporary name beside OUT; finish() renames
-// it into place once ffmpeg has succeeded.
+// + FLAC, for archiving). ffmpeg writes under a short hidden temporary name beside OUT
+// (".demo33-recording-PID.mp4"); finish() renames it into place once ffmpeg has succeeded.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +18,9 @@ class FfmpegSink : public FrameSink {
 public:
     // Throws RecordError when ffmpeg is not installed (naming the folder alternative) or cannot
     // be started.
-    FfmpegSink(std::filesystem::path out, RecordFormat format, int fps, Size size);
+    // A wait on ffmpeg ends soon after `cancel` (may be null) is set.
+    FfmpegSink(std::filesystem::path out, RecordFormat format, int fps, Size size,
+               const std::atomic<bool>* cancel = nullptr);
     ~FfmpegSink() override;
 
     void video(const std::uint8_t* rgb) override;

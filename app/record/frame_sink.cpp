@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <vector>
 
+#include "app/os.h"
 #include "app/record/ffmpeg_sink.h"
 #include "app/record/png_folder_sink.h"
 
@@ -18,22 +20,53 @@ std::string lower(std::string s) {
     return s;
 }
 
+constexpr char kForms[] =
+    "record to NAME.mp4 (H.264 + AAC), NAME.mkv (lossless FFV1 + FLAC) or a folder of PNG frames and music.wav "
+    "(NAME/, an existing folder, or a new name without an extension)";
 
 }  // namespace
 
 RecordFormat recordFormat(const std::string& out) {
-    if (out.empty()) throw RecordError("--record: no output named");
+    if (out.empty()) throw RecordError(std::string("--record: no output named; ") + kForms);
+    if (out == "-") throw RecordError(std::string("--record -: a recording cannot go to standard output; ") + kForms);
     if (out.back() == '/') return RecordFormat::Frames;
     std::error_code ec;
     if (fs::is_directory(out, ec)) return RecordFormat::Frames;
     const std::string ext = lower(fs::path(out).extension().string());
     if (ext == ".mp4") return RecordFormat::Mp4;
     if (ext == ".mkv") return RecordFormat::Mkv;
-    for (const char* video : {".avi", ".mov", ".webm", ".m4v", ".gif", ".wmv", ".flv", ".ogv", ".mpg", ".mpeg", ".ts"})
-        if (ext == video)
-            throw RecordError(out + ": " + ext + " videos are not made here; record to .mp4 (H.264 + AAC), "
-                              ".mkv (lossless FFV1 + FLAC) or a folder of PNG frames (NAME/)");
-    return RecordFormat::Frames;
+    if (ext.empty()) return RecordFormat::Frames;
+    throw RecordError(out + ": " + ext + " is not a form recorded here; " + kForms);
+}
+
+void checkRecordTarget(const std::string& out, RecordFormat format, bool overwrite) {
+    if (format == RecordFormat::Frames || overwrite) return;
+    std::error_code ec;
+    if (fs::exists(out, ec))
+        throw RecordError(out + ": exists; give --overwrite to replace it, or record under another name");
+}
+
+bool isRecordingLeftover(const std::string& name, std::uint64_t& pid) {
+    if (name.rfind(kLeftoverPrefix, 0) != 0) return false;
+    const std::size_t start = sizeof kLeftoverPrefix - 1;
+    std::size_t end = start;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    if (end == start || end - start > 18) return false;
+    if (end != name.size() && name[end] != '.') return false;
+    pid = std::stoull(name.substr(start, end - start));
+    return true;
+}
+
+void removeStaleRecordings(const fs::path& dir) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::uint64_t pid = 0;
+        if (isRecordingLeftover(entry.path().filename().string(), pid) && pid != currentProcessId() &&
+            !processRunning(pid))
+            stale.push_back(entry.path());
+    }
+    for (const auto& p : stale) fs::remove_all(p, ec);
 }
 
 void checkRecordSettings(RecordFormat format, int fps, Size size) {
@@ -49,9 +82,10 @@ void checkRecordSettings(RecordFormat format, int fps, Size size) {
                           ": an .mp4 video needs an even width and height");
 }
 
-std::unique_ptr<FrameSink> makeFrameSink(const std::string& out, RecordFormat format, int fps, Size size) {
+std::unique_ptr<FrameSink> makeFrameSink(const std::string& out, RecordFormat format, int fps, Size size,
+                                         const std::atomic<bool>* cancel) {
     if (format == RecordFormat::Frames) return std::make_unique<PngFolderSink>(fs::path(out), size);
-    return std::make_unique<FfmpegSink>(fs::path(out), format, fps, size);
+    return std::make_unique<FfmpegSink>(fs::path(out), format, fps, size, cancel);
 }
 
 }  // namespace app

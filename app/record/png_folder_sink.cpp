@@ -1,7 +1,5 @@
 #include "app/record/png_folder_sink.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/os.h"
 #include "app/record/png_writer.h"
 
 namespace app {
@@ -19,6 +18,12 @@ namespace {
 
 std::string errnoText() { return std::strerror(errno); }
 
+// The message for a failed write of `file`: a full disk said as such.
+std::string writeFailure(const fs::path& file, const std::string& cause) {
+    if (errno == ENOSPC) return "disk full while writing " + file.string();
+    return file.string() + ": " + cause;
+}
+
 // "OUT/" names the folder OUT.
 fs::path withoutTrailingSlash(const std::string& out) {
     std::string s = out;
@@ -26,17 +31,12 @@ fs::path withoutTrailingSlash(const std::string& out) {
     return fs::path(s);
 }
 
-}  // namespace
-
-namespace {
-
 bool isRecordingFile(const std::string& name) {
     if (name == "music.wav") return true;
     if (name.size() != 10 || name.compare(6, 4, ".png") != 0) return false;
     return std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-constexpr char kStagingPrefix[] = ".demo33-recording-";
 
 }  // namespace
 
@@ -52,7 +52,7 @@ PngFolderSink::PngFolderSink(fs::path out, Size size) : out_(withoutTrailingSlas
         if (!fs::is_directory(out_, ec)) throw RecordError(out_.string() + ": exists and is not a folder");
         for (const auto& entry : fs::directory_iterator(out_, ec)) {
             const std::string name = entry.path().filename().string();
-            if (!isRecordingFile(name) && name.rfind(kStagingPrefix, 0) != 0)
+            if (!isRecordingFile(name) && name.rfind(kLeftoverPrefix, 0) != 0)
                 throw RecordError(out_.string() + ": the folder holds other files (" + name +
                                   "); record into a new or empty folder");
         }
@@ -62,7 +62,8 @@ PngFolderSink::PngFolderSink(fs::path out, Size size) : out_(withoutTrailingSlas
             throw RecordError(out_.string() + ": cannot create the folder: " + ec.message());
         createdOut_ = true;
     }
-    staging_ = out_ / (kStagingPrefix + std::to_string(::getpid()));
+    removeStaleRecordings(out_);
+    staging_ = out_ / (kLeftoverPrefix + std::to_string(currentProcessId()));
     fs::remove_all(staging_, ec);
     if (!fs::create_directory(staging_, ec) || ec) {
         const std::string cause = ec.message();
@@ -83,23 +84,25 @@ PngFolderSink::~PngFolderSink() {
 void PngFolderSink::video(const std::uint8_t* rgb) {
     const fs::path path = staging_ / frameName(frames_);
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw RecordError((out_ / frameName(frames_)).string() + ": " + errnoText());
+    if (!file) throw RecordError(writeFailure(out_ / frameName(frames_), errnoText()));
     std::string cause;
+    errno = 0;
     bool ok = writePng(file, rgb, size_.width, size_.height, 1, cause);
+    if (!ok && errno != 0) cause = errnoText();  // the system's reason, not the encoder's "Write Error"
     if (std::fclose(file) != 0 && ok) ok = false, cause = errnoText();
-    if (!ok) throw RecordError((out_ / frameName(frames_)).string() + ": " + cause);
+    if (!ok) throw RecordError(writeFailure(out_ / frameName(frames_), cause));
     ++frames_;
 }
 
 void PngFolderSink::audio(const std::int16_t* stereo, std::size_t frames) {
-    if (!wav_.write(stereo, frames)) throw RecordError((out_ / "music.wav").string() + ": " + errnoText());
+    if (!wav_.write(stereo, frames)) throw RecordError(writeFailure(out_ / "music.wav", errnoText()));
 }
 
 void PngFolderSink::finish() {
     if (!wav_.close()) {
-        const std::string cause = errnoText();
+        const std::string cause = writeFailure(out_ / "music.wav", errnoText());
         discard();
-        throw RecordError((out_ / "music.wav").string() + ": " + cause);
+        throw RecordError(cause);
     }
     std::error_code ec;
     // An earlier recording in the folder gives way to this one.

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kBadOptionExitCode = 2;  // as for any bad option on the command line
 constexpr int kInterruptedExitCode = 130;
+constexpr int kRecordFailedExitCode = 1;  // the output could not be written: disk full, ffmpeg failed
 
 std::string clockText(double seconds) {
     const auto s = static_cast<long long>(seconds * 100 + 0.5);
@@ -32,6 +33,7 @@ int runRecord(const Options& options) {
     try {
         format = recordFormat(out);
         checkRecordSettings(format, options.fps, options.recordSize);
+        checkRecordTarget(out, format, options.overwrite);
     } catch (const RecordError& e) {
         std::cerr << "demo33: " << e.what() << "\n";
         return kBadOptionExitCode;
@@ -42,10 +44,10 @@ int runRecord(const Options& options) {
 
     std::unique_ptr<FrameSink> sink;
     try {
-        sink = makeFrameSink(out, format, options.fps, options.recordSize);
+        sink = makeFrameSink(out, format, options.fps, options.recordSize, &host.machine().quitRequested);
     } catch (const RecordError& e) {
         std::cerr << "demo33: " << e.what() << "\n";
-        return 1;
+        return kRecordFailedExitCode;
     }
 
     Recorder recorder(host.machine(), *sink, options.recordSize, errorsAreTerminal() ? &std::cerr : nullptr);
@@ -57,8 +59,12 @@ int runRecord(const Options& options) {
     } catch (const RecordError& e) {
         recorder.clearProgress();
         sink->discard();
+        if (host.machine().quitRequested.load()) {  // the signal ended a wait on ffmpeg
+            std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
+            return kInterruptedExitCode;
+        }
         std::cerr << "demo33: " << e.what() << "\n";
-        return 1;
+        return kRecordFailedExitCode;
     }
     recorder.clearProgress();
 
@@ -77,13 +83,17 @@ int runRecord(const Options& options) {
     if (!result.traceWritten) {
         sink->discard();
         std::cerr << "demo33: " << out << " was not written\n";
-        return 1;
+        return kRecordFailedExitCode;
     }
     try {
         sink->finish();
     } catch (const RecordError& e) {
+        if (host.machine().quitRequested.load()) {
+            std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
+            return kInterruptedExitCode;
+        }
         std::cerr << "demo33: " << e.what() << "\n";
-        return 1;
+        return kRecordFailedExitCode;
     }
     std::cerr << "demo33: recorded " << recorder.frames() << " frames at " << options.fps << " fps ("
               << clockText(static_cast<double>(recorder.frames()) / options.fps) << ") to "

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/record/ffmpeg_process.h"
 #include "app/record/ffmpeg_sink.h"
@@ -221,10 +224,25 @@ TEST(Record, OutputKindAndSettings) {
         std::string out;
         RecordFormat want;
     } cases[] = {{"show.mp4", RecordFormat::Mp4}, {"SHOW.MKV", RecordFormat::Mkv}, {"frames/", RecordFormat::Frames},
-                 {"frames", RecordFormat::Frames}, {dir.path().string() + ".d", RecordFormat::Frames},
+                 {"frames", RecordFormat::Frames}, {"my.frames/", RecordFormat::Frames},
                  {dir.path().string(), RecordFormat::Frames}};
     for (const auto& c : cases) EXPECT_EQ(app::recordFormat(c.out), c.want) << c.out;
-    EXPECT_THROW(app::recordFormat("show.avi"), app::RecordError);
+    // Anything else is refused naming the three forms, never quietly made into a folder.
+    for (const std::string& bad : std::vector<std::string>{"show.avi", "show.mp3", "a.txt", "-", "", dir.path().string() + ".d"}) {
+        try {
+            app::recordFormat(bad);
+            ADD_FAILURE() << bad << " accepted";
+        } catch (const app::RecordError& e) {
+            EXPECT_NE(std::string(e.what()).find("NAME.mp4"), std::string::npos) << e.what();
+        }
+    }
+    // An existing video is replaced only when asked to; a folder of frames needs no leave.
+    const fs::path video = dir.path() / "old.mp4";
+    std::ofstream(video) << "earlier";
+    EXPECT_THROW(app::checkRecordTarget(video.string(), RecordFormat::Mp4, false), app::RecordError);
+    EXPECT_NO_THROW(app::checkRecordTarget(video.string(), RecordFormat::Mp4, true));
+    EXPECT_NO_THROW(app::checkRecordTarget((dir.path() / "new.mkv").string(), RecordFormat::Mkv, false));
+    EXPECT_NO_THROW(app::checkRecordTarget(dir.path().string(), RecordFormat::Frames, false));
 
     EXPECT_NO_THROW(app::checkRecordSettings(RecordFormat::Mp4, 25, {1280, 960}));
     EXPECT_NO_THROW(app::checkRecordSettings(RecordFormat::Mkv, 120, {641, 481}));
@@ -342,6 +360,69 @@ TEST(RecordVideo, DiscardedVideoLeavesNothing) {
         for (int k = 0; k < 5; ++k) sink.video(frame.data());
     }  // destroyed without finish(): a failed recording
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// No wait on ffmpeg is unbounded: an ffmpeg that takes nothing, one that has failed, and the
+// show asking to stop each end a frame write with the cause, in bounded time. Stand-ins for
+// ffmpeg are shell scripts.
+TEST(RecordVideo, WritesToFfmpegEndWithTheCauseInBoundedTime) {
+    TempDir dir;
+    const auto script = [&](const std::string& name, const std::string& body) {
+        const fs::path path = dir.path() / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    };
+    std::atomic<bool> cancel{false};
+    const struct {
+        const char* what;
+        fs::path program;
+        bool cancelSoon;
+        std::string cause;
+    } cases[] = {
+        {"takes nothing", script("stuck", "exec sleep 30"), false, "ffmpeg stopped taking data"},
+        {"failed", script("fails", "echo 'first line' >&2; echo 'Invalid argument' >&2; exit 1"), false,
+         "ffmpeg stopped: Invalid argument"},
+        {"asked to stop", script("stuck2", "exec sleep 30"), true, "interrupted"},
+    };
+    const std::vector<std::uint8_t> frame(4 << 20, 7);  // far more than a pipe holds
+    for (const auto& c : cases) {
+        cancel = false;
+        app::FfmpegProcess process(c.program, {c.program.string()},
+                                   {&cancel, dir.path() / "out.mkv", std::chrono::milliseconds(500)});
+        std::thread stopper([&] {
+            if (!c.cancelSoon) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            cancel = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        std::string cause;
+        EXPECT_FALSE(process.writeVideo(frame.data(), frame.size(), cause)) << c.what;
+        stopper.join();
+        EXPECT_EQ(cause, c.cause) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+    }
+}
+
+// A recording killed outright leaves its temporary file or folder; the next one in that place
+// removes those of processes that no longer run, and only those.
+TEST(Record, StaleLeftoversOfDeadRecordingsAreRemoved) {
+    TempDir dir;
+    const fs::path dead = dir.path() / ".demo33-recording-999999999";
+    const fs::path deadVideo = dir.path() / ".demo33-recording-999999998.mkv";
+    const fs::path running = dir.path() / ".demo33-recording-1";  // init runs as long as the machine does
+    const fs::path other = dir.path() / ".demo33-recording-notes";
+    fs::create_directories(dead / "sub");
+    std::ofstream(dead / "000000.png") << "x";
+    for (const auto& file : {deadVideo, running, other}) std::ofstream(file) << "x";
+    {
+        app::PngFolderSink sink(dir.path(), kSize);
+        sink.discard();
+    }
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(deadVideo));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST(Timedemo, PrintsFramesAndSpeedPerSceneAndAgainstRealTime) {
