@@ -31,6 +31,7 @@ constexpr Cue kCues[] = {
     {8, 48, "killi", "black flash"},
     {8, 56, "killi", "white flash"},
     {9, 32, "killi", "black flash"},
+    {10, 0, "trangi", "scene starts"},
     {10, 12, "trangi", "white flash"},
     {10, 24, "trangi", "black flash"},
     {10, 32, "trangi", "white flash"},
