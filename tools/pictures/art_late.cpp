@@ -14,10 +14,12 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 const Emboss kSilver{arkipaiva::kGreyLo + 3, arkipaiva::kGreyHi, Look::Chrome, 2.0f, 0, 0, arkipaiva::kGreyLo, 1.3f};
-// Chrome from violet through rose to white: the part of tyravyo's ramp above its lattice.
-const Emboss kLavenderSmall{64, 170, Look::Chrome, 2.0f, 0, 0, 8, 1.1f};
-const Emboss kLavender{64, 170, Look::Chrome, 2.0f, 0, 0, 8, 1.2f,
-                       tyravyo::kGreyLo + 1, tyravyo::kGreyLo + 7, 2.0f};
+// Faces from rose to white, the part of tyravyo's ramp above its lattice, in a black rim and
+// a dark blue shadow: the scene flashes every colour black or white about once a second and
+// fades back by 3 a frame, and the words read as soon as faces and shadow part, so they lie at
+// the two ends of the ramp.
+const Emboss kLavenderSmall{72, 200, Look::Chrome, 2.0f, 0, 0, 1, 1.1f};
+const Emboss kLavender{72, 200, Look::Chrome, 2.0f, 0, 0, 1, 1.2f, 4, 30, 2.0f};
 
 void clock_face(Field& f, Vec2 c, float r) {
   f.ring(c, r, 1.8f);
