@@ -54,7 +54,8 @@ fi
 [ -f "$frames/000000.png" ] || { echo "show-sheets.sh: $frames: no recorded frames (000000.png missing)" >&2; exit 1; }
 
 # The show refreshes 35 times a second, a row lasts 0.12 s: row index r starts at frame
-# r * 4.2. A cue's frame is taken two refreshes later, when the scene has acted on it.
+# r * 4.2. A cue's frame is taken two refreshes later, when the scene has acted on it; the
+# frames every 2 s start 1 s into the scene, off the beat of the flashes on bar lines.
 "$build/bin/make_music" --cues >"$work/cues.txt"
 awk -v frames="$frames" '
     /^ *[0-9]+\/[0-9]+ / {
@@ -68,7 +69,7 @@ awk -v frames="$frames" '
             f0 = int(start * 4.2); f1 = int(stop * 4.2)
             m = split(cue[s], rows, " ")
             for (k = 1; k <= m; k++) { f = int(rows[k] * 4.2) + 2; pick[f] = sprintf("%d/%d cue", int(rows[k] / 64), rows[k] % 64) }
-            for (f = f0 + 1; f < f1; f += 70) if (!(f in pick)) pick[f] = ""
+            for (f = f0 + 35; f < f1; f += 70) if (!(f in pick)) pick[f] = ""
             for (f in pick) if (f + 0 >= f0 && f + 0 < f1) {
                 file = sprintf("%s/%06d.png", frames, f)
                 printf "%02d %s %06d %s %s\n", i, s, f, file, pick[f]
