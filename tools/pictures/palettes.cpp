@@ -6,13 +6,10 @@ namespace demo33::pictures {
 
 Palette palette_alku() {
   Palette p{};
-  // Night blue through violet and rose to a pale pink: overlapping blobs climb the ramp. The
-  // scene shifts the hue of every colour at random while the music opens, and for a stretch the
-  // shift takes blue away and adds red and green; the ramp is rich in blue throughout, so it
-  // turns grey, mauve and peach then rather than olive and brown.
+  // Night blue through violet and rose to a warm cream: overlapping blobs climb the ramp.
   gradient(p, 0, alku::kGlowTop,
-           {{0.0f, 0, 0, 0}, {0.12f, 1, 3, 18}, {0.3f, 12, 6, 44}, {0.5f, 34, 8, 56},
-            {0.7f, 56, 20, 54}, {0.85f, 63, 40, 50}, {1.0f, 63, 56, 40}});
+           {{0.0f, 0, 0, 0}, {0.12f, 1, 2, 12}, {0.3f, 10, 4, 28}, {0.5f, 32, 6, 36},
+            {0.7f, 54, 18, 24}, {0.85f, 63, 38, 18}, {1.0f, 63, 56, 36}});
   gradient(p, alku::kGlowTop + 1, 255, {{0.0f, 63, 57, 38}, {0.6f, 63, 62, 54}, {1.0f, 63, 63, 63}});
   return p;
 }
