@@ -85,7 +85,7 @@ bool closeTrace(platform::TraceWriter& trace, const Options& options, std::ostre
     if (!trace.isOpen()) return true;
     trace.close();  // a failed write, or the last one failing as the file closes
     const bool ok = trace.good();
-    if (!ok) errors << "demo33: writing the trace " << options.tracePath.value_or("") << " failed\n";
+    if (!ok) errors << "demo33: writing the trace " << options.tracePath.value_or("") << " failed: " << trace.error() << '\n';
     return ok;
 }
 
@@ -148,16 +148,31 @@ platform::MusicLoader Host::deterministicLoader(platform::AudioSink sink) const 
 
 RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
     machine_->midas.loader = std::move(loader);
-    const bool hooked = static_cast<bool>(hook);
-    if (hooked) machine_->onRefresh = std::move(hook);
+    // The front end's hook (or the one a recorder or timedemo has installed), after a look at the
+    // trace: a write that failed at the last refresh ends the show now, not after the whole show.
+    const auto previous = machine_->onRefresh;
+    auto inner = hook ? std::move(hook) : previous;
+    bool traceFailed = false;
+    machine_->onRefresh = [this, inner = std::move(inner), &traceFailed](platform::Machine& m,
+                                                                        const platform::mpInformation& info) {
+        if (trace_.isOpen() && !trace_.good() && !traceFailed) {
+            traceFailed = true;
+            m.quitRequested = true;
+        }
+        if (inner) inner(m, info);
+    };
     RunResult result;
-    {
+    try {
         auto show = std::make_unique<demo33::Show>(*machine_);
         result.showCode = show->run(options_.showArgs);
+    } catch (...) {  // a front end's failure (a recording that cannot go on): the trace is still closed
+        machine_->onRefresh = previous;
+        closeTrace(trace_, options_, errors_);
+        throw;
     }
-    if (hooked) machine_->onRefresh = nullptr;
+    machine_->onRefresh = previous;
     result.traceWritten = closeTrace(trace_, options_, errors_);
-    result.quitRequested = machine_->quitRequested.load();
+    result.quitRequested = machine_->quitRequested.load() && !traceFailed;
     return result;
 }
 

@@ -87,7 +87,7 @@ private:
 struct RunResult {
     int showCode = 0;
     bool traceWritten = true;
-    bool quitRequested = false;  // Esc, the window closed or a signal: the abort path ran
+    bool quitRequested = false;  // the window closed or a signal (not a failed trace): the abort path ran
     // The program's exit code: the show's, else 1 when the trace could not be written.
     int exitCode() const { return showCode != 0 ? showCode : traceWritten ? 0 : 1; }
 };
@@ -121,6 +121,9 @@ public:
     // Runs the show with `loader`; `hook` (when given) is called at every refresh. Closes the
     // trace afterwards.
     RunResult run(platform::MusicLoader loader, RefreshHook hook = {});
+
+    // False once a write to the trace has failed (the reason was said when it was closed).
+    bool traceWritten() const { return trace_.good(); }
 
     // What the show printed while the console was kept in memory, with a final newline; empty
     // when nothing was. A failed run shows it: a memory manager report is part of the reason.

@@ -1,6 +1,8 @@
 #include "platform/trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -18,21 +20,37 @@ std::string hex16(std::uint64_t v) {
     return buf;
 }
 
+TraceWriter::~TraceWriter() { close(); }
+
 bool TraceWriter::open(const std::string& path) {
-    out_.open(path, std::ios::out | std::ios::trunc);
-    return out_.is_open();
+    close();
+    error_.clear();
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
 }
 
-void TraceWriter::comment(const std::string& text) { out_ << "# " << text << '\n'; }
+void TraceWriter::write(const std::string& text) {
+    if (!file_ || !error_.empty()) return;
+    errno = 0;
+    if (std::fputs(text.c_str(), file_) == EOF || std::ferror(file_))
+        error_ = errno != 0 ? std::strerror(errno) : "write error";
+}
+
+void TraceWriter::comment(const std::string& text) { write("# " + text + '\n'); }
 
 void TraceWriter::line(std::uint64_t k, unsigned pos, unsigned row, std::uint64_t screen,
                        std::uint64_t dac, const std::string& scene) {
-    out_ << k << ' ' << pos << ' ' << row << ' ' << hex16(screen) << ' ' << hex16(dac) << ' '
-         << scene << '\n';
+    write(std::to_string(k) + ' ' + std::to_string(pos) + ' ' + std::to_string(row) + ' ' + hex16(screen) + ' ' +
+          hex16(dac) + ' ' + scene + '\n');
 }
 
 void TraceWriter::close() {
-    if (out_.is_open()) out_.close();
+    if (!file_) return;
+    errno = 0;
+    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+    if (!flushed && error_.empty()) error_ = errno != 0 ? std::strerror(errno) : "write error";
+    if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+    file_ = nullptr;
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // FNV-1a 64-bit hashes of the 320 x 400 displayed indices and of the 768 stored DAC bytes.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -11,19 +11,30 @@ namespace platform {
 std::uint64_t fnv1a64(const std::uint8_t* data, std::size_t size, std::uint64_t hash = 0xcbf29ce484222325ull);
 std::string hex16(std::uint64_t v);
 
+// Writes the trace file. Every write is checked as it happens: the first failure is kept with
+// the system's reason, so a host can end the show at the next refresh and say why.
 class TraceWriter {
 public:
+    TraceWriter() = default;
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
     // Opens `path` for writing; header lines are written as "# ..." comments.
     bool open(const std::string& path);
-    bool isOpen() const { return out_.is_open(); }
-    bool good() const { return static_cast<bool>(out_); }  // false once a write has failed
+    bool isOpen() const { return file_ != nullptr; }
+    bool good() const { return error_.empty(); }  // false once a write has failed
+    const std::string& error() const { return error_; }  // the reason of the first failure
     void comment(const std::string& text);
     void line(std::uint64_t k, unsigned pos, unsigned row, std::uint64_t screen, std::uint64_t dac,
               const std::string& scene);
     void close();
 
 private:
-    std::ofstream out_;
+    void write(const std::string& text);
+
+    std::FILE* file_ = nullptr;
+    std::string error_;
 };
 
 }  // namespace platform

@@ -59,6 +59,10 @@ int runRecord(const Options& options) {
     } catch (const RecordError& e) {
         recorder.clearProgress();
         sink->discard();
+        if (!host.traceWritten()) {  // the failed trace ended a wait on ffmpeg
+            std::cerr << "demo33: " << out << " was not written\n";
+            return kRecordFailedExitCode;
+        }
         if (host.machine().quitRequested.load()) {  // the signal ended a wait on ffmpeg
             std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
             return kInterruptedExitCode;
@@ -75,15 +79,15 @@ int runRecord(const Options& options) {
                   << " was not written\n";
         return result.showCode;
     }
-    if (result.quitRequested) {
-        sink->discard();
-        std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
-        return kInterruptedExitCode;
-    }
     if (!result.traceWritten) {
         sink->discard();
         std::cerr << "demo33: " << out << " was not written\n";
         return kRecordFailedExitCode;
+    }
+    if (result.quitRequested) {
+        sink->discard();
+        std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
+        return kInterruptedExitCode;
     }
     try {
         sink->finish();

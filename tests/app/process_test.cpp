@@ -127,6 +127,28 @@ TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
     fs::remove(oversized);
 }
 
+// A trace that cannot be written ends the show at the next refresh with the cause, in every mode,
+// instead of after the whole show; a recording then writes nothing.
+TEST(Program, FailedTraceWriteEndsTheShowWithTheCause) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    const std::vector<std::vector<std::string>> modes = {
+        {"--headless", "--deterministic"}, {"--timedemo"}, {"--record", tmp("trace-full").string() + "/"}};
+    for (auto args : modes) {
+        args.insert(args.begin(), kProgram);
+        for (const char* a : {"--data", "--music", "--trace"}) args.push_back(a), args.push_back("");
+        args[args.size() - 5] = scenetest::fixtureArchive().string();
+        args[args.size() - 3] = quickModule().string();
+        args[args.size() - 1] = "/dev/full";
+        args.push_back("nosound");
+        const Result r = Child(args).finish(60s);
+        ASSERT_FALSE(r.hung) << args[1];
+        EXPECT_EQ(r.code, 1) << args[1] << ": " << r.err;
+        EXPECT_NE(r.err.find("demo33: writing the trace /dev/full failed: No space left on device"), std::string::npos)
+            << args[1] << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(tmp("trace-full"))) << "a recording with a failed trace is not kept";
+}
+
 TEST(Program, RefusesUnreadableFilesBeforeTheWindowWithOneLine) {
     // Root reads any file, so as root the program runs as "nobody" here; that needs every folder
     // above the program open to other users, which a checkout under /root, say, is not.
