@@ -1,6 +1,28 @@
 #include "app/keymap.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace app {
+
+std::vector<std::uint8_t> KeyLatch::startPoll() {
+    pressedThisPoll_.clear();
+    return std::exchange(held_, {});
+}
+
+std::vector<std::uint8_t> KeyLatch::event(SDL_Scancode key, bool down) {
+    std::vector<std::uint8_t> bytes = scanCodeBytes(key, down);
+    const auto pressed = std::find(pressedThisPoll_.begin(), pressedThisPoll_.end(), key);
+    if (down) {
+        if (pressed == pressedThisPoll_.end()) pressedThisPoll_.push_back(key);
+        return bytes;
+    }
+    if (pressed != pressedThisPoll_.end()) {
+        held_.insert(held_.end(), bytes.begin(), bytes.end());
+        return {};
+    }
+    return bytes;
+}
 
 namespace {
 

@@ -12,4 +12,20 @@ namespace app {
 // for keys the PC keyboard did not have.
 std::vector<std::uint8_t> scanCodeBytes(SDL_Scancode key, bool down);
 
+// A key pressed and released between two refreshes (a quick tap) must still be seen down by the
+// show, which looks at its key table once a frame: its release waits for the next poll of the
+// window's events, so the key stays down for at least one refresh.
+class KeyLatch {
+public:
+    // Starts a poll: the releases held back at the previous one are due now.
+    std::vector<std::uint8_t> startPoll();
+    // The bytes to deliver now for a key event; a release of a key pressed during this same poll
+    // is held back (returns nothing) until the next startPoll().
+    std::vector<std::uint8_t> event(SDL_Scancode key, bool down);
+
+private:
+    std::vector<SDL_Scancode> pressedThisPoll_;
+    std::vector<std::uint8_t> held_;
+};
+
 }  // namespace app

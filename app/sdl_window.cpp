@@ -111,6 +111,7 @@ void SdlWindow::toggleFullscreen() {
 }
 
 void SdlWindow::poll(platform::Machine& machine) {
+    for (const std::uint8_t byte : keyLatch_.startPoll()) machine.keys.push(byte);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -135,7 +136,7 @@ void SdlWindow::poll(platform::Machine& machine) {
                     }
                 }
                 // The show sees every key, held keys repeating as the keyboard's typematic does.
-                for (const std::uint8_t byte : scanCodeBytes(sc, down)) machine.keys.push(byte);
+                for (const std::uint8_t byte : keyLatch_.event(sc, down)) machine.keys.push(byte);
                 break;
             }
             default:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keymap.h"
 #include "host/options.h"
 #include "host/scaler.h"
 
@@ -43,6 +44,7 @@ private:
     SDL_Texture* picture_ = nullptr;    // 320 x 400, nearest sampling
     SDL_Texture* prescaled_ = nullptr;  // integer multiple of the picture, linear sampling
     Prescale prescale_{0, 0};
+    KeyLatch keyLatch_;
     bool targets_ = false;  // the renderer can draw into textures
     int maxTexture_ = 4096;
     std::vector<std::uint8_t> indices_;

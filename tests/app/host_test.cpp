@@ -41,6 +41,23 @@ TEST(KeyMap, SetOneCodesForPressAndRelease) {
 }
 
 // The window's ARGB words and the page's RGBA bytes carry the same colours for each index.
+// A tap between two polls (two refreshes) reaches the show as a press, and the release one poll
+// later; a key held across polls is released at once, and repeats pass as they come.
+TEST(KeyMap, TapBetweenTwoRefreshesStaysDownForOne) {
+    using Bytes = std::vector<std::uint8_t>;
+    app::KeyLatch latch;
+    EXPECT_EQ(latch.startPoll(), Bytes{});
+    EXPECT_EQ(latch.event(SDL_SCANCODE_ESCAPE, true), Bytes{0x01});
+    EXPECT_EQ(latch.event(SDL_SCANCODE_ESCAPE, false), Bytes{});  // tapped: held back
+    EXPECT_EQ(latch.startPoll(), Bytes{0x81});                      // released at the next refresh
+    EXPECT_EQ(latch.startPoll(), Bytes{});
+
+    EXPECT_EQ(latch.event(SDL_SCANCODE_RIGHT, true), (Bytes{0xE0, 0x4D}));
+    EXPECT_EQ(latch.event(SDL_SCANCODE_RIGHT, true), (Bytes{0xE0, 0x4D}));  // typematic repeat
+    EXPECT_EQ(latch.startPoll(), Bytes{});
+    EXPECT_EQ(latch.event(SDL_SCANCODE_RIGHT, false), (Bytes{0xE0, 0xCD}));  // held across a refresh
+}
+
 TEST(WindowPicture, ArgbAndRgbaPixelsFromTheDac) {
     std::array<std::uint8_t, 768> dac{};
     dac[3 * 1] = 63;                                           // 1: red
