@@ -19,6 +19,9 @@ namespace app {
 
 namespace {
 
+// --fps display on a display that does not say its rate (a virtual one, say): the common rate.
+constexpr int kUnknownDisplayRate = 60;
+
 std::chrono::nanoseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
@@ -43,9 +46,9 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
         std::string error;
         options.fps = SdlWindow::displayRate(error);
         if (options.fps == 0) {
-            errors << "demo33: --fps display: cannot read the display's refresh rate (" << error
-                   << "); give --fps N instead\n";
-            return 1;
+            options.fps = kUnknownDisplayRate;
+            errors << "demo33: --fps display: cannot read the display's refresh rate (" << error << "); playing at "
+                   << options.fps << " refreshes per second\n";
         }
     }
     Host host(options, &out, errors);
