@@ -69,6 +69,9 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
                 case SdlWindow::HostKey::NextScene: host.nextScene(); break;
                 case SdlWindow::HostKey::SceneStart: host.sceneStart(); break;
                 case SdlWindow::HostKey::Pause: host.togglePause(); break;
+                case SdlWindow::HostKey::Escape:  // the show sees Esc once it plays on
+                    if (host.paused()) host.togglePause();
+                    break;
             }
         };
         window->setTitle(windowTitle(host, options.fps));

@@ -128,6 +128,9 @@ bool SdlWindow::hostKey(int scancode, bool down, bool repeat) {
         case SDL_SCANCODE_PAGEDOWN: key = HostKey::NextScene; break;
         case SDL_SCANCODE_PAGEUP: key = HostKey::SceneStart; break;
         case SDL_SCANCODE_SPACE: key = HostKey::Pause; break;
+        case SDL_SCANCODE_ESCAPE:
+            if (down && !repeat && onHostKey) onHostKey(HostKey::Escape);
+            return false;
         default: return false;
     }
     if (down && !repeat && onHostKey) onHostKey(key);

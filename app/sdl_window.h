@@ -36,8 +36,9 @@ public:
     void present(const platform::Machine& machine);
     void setTitle(const std::string& title);
 
-    // The host's own keys, which the show never sees: PageDown, PageUp and Space.
-    enum class HostKey { NextScene, SceneStart, Pause };
+    // The host's own keys, which the show never sees: PageDown, PageUp and Space. Esc is told
+    // too (a paused show plays on to see it) and still reaches the show.
+    enum class HostKey { NextScene, SceneStart, Pause, Escape };
     std::function<void(HostKey)> onHostKey;
     // Handles the window's events: keys go to the keyboard port; closing the window asks the
     // show to leave; Alt+Enter and F11 toggle full screen; F12 saves a screenshot.

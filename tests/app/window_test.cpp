@@ -47,6 +47,7 @@ TEST(Window, KeysAndClosingReachTheMachine) {
         SDL_PushEvent(&ev);
     };
     // PageDown, PageUp and Space are the host's: they never reach the show's keyboard handler.
+    // Esc is told to the host too (it ends a paused show) and reaches the show.
     std::vector<app::SdlWindow::HostKey> hostKeys;
     window->onHostKey = [&](app::SdlWindow::HostKey k) { hostKeys.push_back(k); };
     key(SDL_SCANCODE_ESCAPE, true);
@@ -60,7 +61,7 @@ TEST(Window, KeysAndClosingReachTheMachine) {
     machine.keys.deliverPending();
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x4B, 0x81}));
     using HK = app::SdlWindow::HostKey;
-    EXPECT_EQ(hostKeys, (std::vector<HK>{HK::NextScene, HK::Pause, HK::SceneStart}));
+    EXPECT_EQ(hostKeys, (std::vector<HK>{HK::Escape, HK::NextScene, HK::Pause, HK::SceneStart}));
     EXPECT_FALSE(machine.quitRequested);
 
     SDL_Event quit{};
