@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "host/scenes.h"
+
 #ifndef DEMO33_VERSION
 #define DEMO33_VERSION "unknown"
 #endif
@@ -27,11 +29,37 @@ std::string parseSize(const std::string& text, Size& size) {
     return {};
 }
 
+// --fps: a whole number 0..1000, or "display" for the display's own rate.
+std::string parseFps(const std::string& text, Options& options) {
+    if (text == "display") {
+        options.fpsDisplay = true;
+        return {};
+    }
+    int fps = 0;
+    const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), fps);
+    if (err != std::errc{} || end != text.data() + text.size() || fps < 0 || fps > 1000)
+        return "expected a whole number 0..1000 or \"display\", not \"" + text + "\"";
+    options.fps = fps;
+    return {};
+}
+
+// What only a played show (the window or headless) can do.
+void checkWatchingOptions(const Options& options) {
+    const char* notPlayed = options.recordOut ? "--record" : options.timedemo ? "--timedemo" : nullptr;
+    if (options.fpsDisplay && (notPlayed || options.headless))
+        throw CLI::ValidationError("--fps", std::string("display needs the window; it cannot be combined with ") +
+                                                (notPlayed ? notPlayed : "--headless"));
+    if (options.stats && notPlayed)
+        throw CLI::ValidationError("--stats", std::string("cannot be combined with ") + notPlayed +
+                                                  ", which does not play in real time");
+}
+
 }  // namespace
 
 int parseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& errors) {
     CLI::App cli{"demo33: a real-time audiovisual show in 320 x 400, 256 colours, timed by its music.\n"
-                 "Esc ends the show; Alt+Enter or F11 toggles full screen; F12 saves a screenshot."};
+                 "Esc ends the show; Alt+Enter or F11 toggles full screen; F12 saves a screenshot; PageDown skips to the\n"
+                 "next scene, PageUp back to the start of this one (or the one before); Space pauses."};
     cli.set_version_flag("--version", std::string("demo33 ") + DEMO33_VERSION);
 
     cli.add_option("args", options.showArgs,
@@ -45,12 +73,27 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
                    "Scream Tracker 3 module to play (default: piisli.s3m in the current directory, then beside "
                    "the program)")
         ->type_name("FILE");
-    cli.add_option("--fps", options.fps,
+    std::string fpsText = std::to_string(options.fps);
+    cli.add_option("--fps", fpsText,
                    "Music refreshes per second: the window's frame rate and the step of the deterministic clock; "
-                   "0 runs unpaced, as fast as the machine allows")
-        ->type_name("N")
-        ->check(CLI::Range(0, 1000))
+                   "0 runs unpaced, as fast as the machine allows; \"display\" gives one refresh per refresh of "
+                   "the display (60, 75, 144 Hz ...): smoother, the show's per-frame motion then runs at that rate")
+        ->type_name("N|display")
         ->capture_default_str();
+    std::string vsyncText = "on";
+    cli.add_option("--vsync", vsyncText,
+                   "Present each picture in step with the display (no tearing); off presents at once")
+        ->type_name("on|off")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->capture_default_str();
+    std::string startText;
+    auto* startOpt = cli.add_option("--start", startText,
+                                    "Start at a scene, by name or by its place 1..10: the show gets there unpaced "
+                                    "and silent on the deterministic clock, then plays on")
+                         ->type_name("SCENE");
+    cli.add_flag("--stats", options.stats,
+                 "When the show ends, print one line of timing figures: refreshes per second, frame intervals, "
+                 "late refreshes, audio underruns, music position lag");
     cli.add_flag("--deterministic", options.deterministic,
                  "Advance the music by exactly 44100/fps samples per refresh instead of following the audio "
                  "device: every run gives the same frames and trace");
@@ -79,6 +122,14 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
 
     try {
         cli.parse(argc, argv);
+        if (auto err = parseFps(fpsText, options); !err.empty()) throw CLI::ValidationError("--fps", err);
+        options.vsync = vsyncText == "on";
+        if (startOpt->count() > 0) {
+            options.startScene = parseScene(startText);
+            if (!options.startScene)
+                throw CLI::ValidationError("--start", "\"" + startText + "\" is not a scene; the scenes are " +
+                                                          sceneList() + " (or their places 1 to 10)");
+        }
         if (windowOpt->count() > 0) {
             Size s;
             if (auto err = parseSize(windowText, s); !err.empty())
@@ -107,6 +158,7 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
             throw CLI::ValidationError("--size", "is the frame size of --record; give --record OUT too");
         if (options.timedemo && options.fps == 0)
             throw CLI::ValidationError("--fps", "the timedemo needs a frame rate above 0");
+        checkWatchingOptions(options);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e, out, errors) == 0 ? 0 : 2;
     }

@@ -47,8 +47,13 @@ void SdlAudioOutput::callback(void* self, std::uint8_t* stream, int bytes) {
         std::fill(samples, samples + 2 * frames, std::int16_t{0});
     }
     std::lock_guard<std::mutex> lock(out.mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    // Two buffers are in flight: a pull that comes later than both last has left a gap.
+    if (out.pulled_ > 0 &&
+        now - out.lastPull_ > std::chrono::microseconds(2ull * out.bufferFrames_ * 1000000 / static_cast<std::uint64_t>(out.sampleRate_)))
+        ++out.underruns_;
     out.pulled_ += frames;
-    out.lastPull_ = std::chrono::steady_clock::now();
+    out.lastPull_ = now;
 }
 
 void SdlAudioOutput::start(Source source) {
@@ -69,6 +74,11 @@ void SdlAudioOutput::stop() {
     SDL_LockAudioDevice(device_);  // waits for a running callback to finish
     source_ = nullptr;
     SDL_UnlockAudioDevice(device_);
+}
+
+std::uint64_t SdlAudioOutput::underruns() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return underruns_;
 }
 
 bool SdlAudioOutput::lost() { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }

@@ -27,6 +27,7 @@ public:
     void start(Source source) override;
     void stop() override;
     std::uint64_t heardFrames() override;
+    std::uint64_t underruns() override;
     // SDL stops a device that has gone (and posts SDL_AUDIODEVICEREMOVED): its status reads
     // stopped, where a device of ours is only ever playing or paused.
     bool lost() override;
@@ -44,6 +45,7 @@ private:
     std::uint64_t pulled_ = 0;       // frames handed to the device so far
     std::chrono::steady_clock::time_point lastPull_{};
     std::uint64_t heard_ = 0;        // last answer, so the answers never go backwards
+    std::uint64_t underruns_ = 0;    // pulls that came after the buffers in flight had run out
 };
 
 }  // namespace app

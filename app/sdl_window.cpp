@@ -38,8 +38,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
         error = SDL_GetError();
         return nullptr;
     }
-    win->renderer_ = SDL_CreateRenderer(win->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!win->renderer_) win->renderer_ = SDL_CreateRenderer(win->window_, -1, 0);
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    win->renderer_ =
+        SDL_CreateRenderer(win->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    if (!win->renderer_) win->renderer_ = SDL_CreateRenderer(win->window_, -1, vsync);
     if (!win->renderer_) {
         error = SDL_GetError();
         return nullptr;
@@ -105,6 +107,36 @@ void SdlWindow::present(const platform::Machine& machine) {
     SDL_RenderPresent(renderer_);
 }
 
+int SdlWindow::displayRate(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return 0;
+    }
+    SDL_DisplayMode mode{};
+    const int ok = SDL_GetDesktopDisplayMode(0, &mode);
+    if (ok != 0) error = SDL_GetError();
+    else if (mode.refresh_rate <= 0) error = "the display does not say its refresh rate";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
+void SdlWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+bool SdlWindow::hostKey(int scancode, bool down, bool repeat) {
+    HostKey key;
+    switch (scancode) {
+        case SDL_SCANCODE_PAGEDOWN: key = HostKey::NextScene; break;
+        case SDL_SCANCODE_PAGEUP: key = HostKey::SceneStart; break;
+        case SDL_SCANCODE_SPACE: key = HostKey::Pause; break;
+        case SDL_SCANCODE_ESCAPE:
+            if (down && !repeat && onHostKey) onHostKey(HostKey::Escape);
+            return false;
+        default: return false;
+    }
+    if (down && !repeat && onHostKey) onHostKey(key);
+    return true;
+}
+
 void SdlWindow::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -122,6 +154,7 @@ void SdlWindow::poll(platform::Machine& machine) {
             case SDL_KEYUP: {
                 const bool down = ev.type == SDL_KEYDOWN;
                 const SDL_Scancode sc = ev.key.keysym.scancode;
+                if (hostKey(sc, down, ev.key.repeat != 0)) break;
                 if (down && ev.key.repeat == 0) {
                     if (sc == SDL_SCANCODE_F11 ||
                         (sc == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0)) {

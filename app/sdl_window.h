@@ -3,6 +3,7 @@
 // the keyboard turned into scan codes for the show's keyboard handler.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,17 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // Shows the machine's current picture.
+    // The desktop's refresh rate in Hz, for --fps display; 0 with `error` set when it cannot be read.
+    static int displayRate(std::string& error);
+
+    // Shows the machine's current picture; with vsync the present waits for the display.
     void present(const platform::Machine& machine);
+    void setTitle(const std::string& title);
+
+    // The host's own keys, which the show never sees: PageDown, PageUp and Space. Esc is told
+    // too (a paused show plays on to see it) and still reaches the show.
+    enum class HostKey { NextScene, SceneStart, Pause, Escape };
+    std::function<void(HostKey)> onHostKey;
     // Handles the window's events: keys go to the keyboard port; closing the window asks the
     // show to leave; Alt+Enter and F11 toggle full screen; F12 saves a screenshot.
     void poll(platform::Machine& machine);
@@ -38,6 +48,7 @@ public:
 private:
     SdlWindow() = default;
     void toggleFullscreen();
+    bool hostKey(int scancode, bool down, bool repeat);  // true when the key is the host's
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

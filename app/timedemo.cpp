@@ -60,6 +60,12 @@ std::unique_ptr<platform::MusicBackend> Timedemo::timed(std::unique_ptr<platform
         [this](std::chrono::steady_clock::duration d) { music_ += seconds(d); });
 }
 
+void Timedemo::restartClock() {
+    started_ = last_ = clock_();
+    playing_ = true;
+    music_ = 0;
+}
+
 void Timedemo::refresh(const std::string& scene) {
     const auto now = clock_();
     if (!playing_) started_ = last_ = created_, playing_ = true;
@@ -121,9 +127,15 @@ int runTimedemo(const Options& options) {
     {
         QuitSignals signals(host.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
         const auto deterministic = host.deterministicLoader();
-        result = host.run([&](const std::filesystem::path& file, bool silent) {
-            return timedemo.timed(deterministic(file, silent));
-        });
+        // With --start the times begin at the scene's first refresh.
+        auto count = host.machine().onRefresh;
+        result = host.run(
+            [&](const std::filesystem::path& file, bool silent) { return timedemo.timed(deterministic(file, silent)); },
+            [&](platform::Machine& m, const platform::mpInformation& info) {
+                if (host.skipping()) return;
+                if (options.startScene && host.takeResumed()) timedemo.restartClock();
+                count(m, info);
+            });
     }
     if (result.showCode != 0) {
         std::cout << host.consoleText() << std::flush;

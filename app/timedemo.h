@@ -32,6 +32,9 @@ public:
     // before (loading, preparing pictures) is the start-up.
     std::unique_ptr<platform::MusicBackend> timed(std::unique_ptr<platform::MusicBackend> music);
 
+    // The times start again from now (the show has just got to where --start asked).
+    void restartClock();
+
     struct Scene {
         std::string name;
         std::uint64_t frames = 0;

@@ -8,6 +8,7 @@
 
 #include "demo33/facts.h"
 #include "demo33/show.h"
+#include "host/scenes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/trace.h"
@@ -126,9 +127,42 @@ bool PresentGate::due(std::chrono::steady_clock::time_point now) {
 
 // ---------------------------------------------------------------------------------------------
 
+// Wraps the front end's backend: before every report the host looks at the scene (a skip ends
+// exactly at a scene's first refresh), and it steers the backend when it can be steered.
+class Host::Backend : public platform::MusicBackend {
+public:
+    Backend(Host& host, std::unique_ptr<platform::MusicBackend> inner)
+        : host_(host), inner_(std::move(inner)), steered_(dynamic_cast<platform::SteeredMusic*>(inner_.get())) {
+        if (steered_) {
+            if (host_.skipping_) steered_->fastForward(host_.stepFps());
+            if (host_.paused_) steered_->pause(true);
+        }
+        host_.music_ = steered_;
+    }
+    ~Backend() override {
+        if (host_.music_ == steered_) host_.music_ = nullptr;
+    }
+    void play() override { inner_->play(); }
+    void position(platform::mpInformation& info) override {
+        host_.beforeReport();
+        inner_->position(info);
+        if (steered_) {
+            host_.lagMs_ = static_cast<double>(steered_->lagFrames()) * 1000.0 / demo33::kSampleRate;
+            host_.underruns_ = steered_->underruns();
+        }
+    }
+    void stop() override { inner_->stop(); }
+
+private:
+    Host& host_;
+    std::unique_ptr<platform::MusicBackend> inner_;
+    platform::SteeredMusic* steered_;
+};
+
 Host::Host(const Options& options, std::ostream* console, std::ostream& errors,
            const std::filesystem::path& bundledDir)
     : options_(options),
+      console_(console ? console : &captured_),
       errors_(errors),
       machine_(std::make_unique<platform::Machine>(
           platform::MachineConfig{options.emsPages, console ? console : &captured_, &errors})) {
@@ -147,7 +181,9 @@ platform::MusicLoader Host::deterministicLoader(platform::AudioSink sink) const 
 }
 
 RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
-    machine_->midas.loader = std::move(loader);
+    machine_->midas.loader = [this, loader = std::move(loader)](const std::filesystem::path& file, bool silent) {
+        return std::unique_ptr<platform::MusicBackend>(std::make_unique<Backend>(*this, loader(file, silent)));
+    };
     // The front end's hook (or the one a recorder or timedemo has installed), after a look at the
     // trace: a write that failed at the last refresh ends the show now, not after the whole show.
     const auto previous = machine_->onRefresh;
@@ -161,20 +197,89 @@ RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
         }
         if (inner) inner(m, info);
     };
+    if (options_.startScene) skipTo(*options_.startScene);
+    resumed_ = true;
     RunResult result;
     try {
-        auto show = std::make_unique<demo33::Show>(*machine_);
-        result.showCode = show->run(options_.showArgs);
+        for (;;) {
+            {
+                auto show = std::make_unique<demo33::Show>(*machine_);
+                result.showCode = show->run(options_.showArgs);
+            }
+            if (!rewinding_ || result.showCode != 0) break;
+            // Back to a scene: the show starts again from the beginning and fast-forwards there.
+            rewinding_ = false;
+            machine_->quitRequested = false;
+            machine_->refreshCount = 0;
+            machine_->scene.clear();
+            scene_.clear();
+        }
     } catch (...) {  // a front end's failure (a recording that cannot go on): the trace is still closed
+        if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
+        machine_->console.setStream(*console_);
         machine_->onRefresh = previous;
         closeTrace(trace_, options_, errors_);
         throw;
     }
+    if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
+    machine_->console.setStream(*console_);
+    skipping_ = false;
     machine_->onRefresh = previous;
     result.traceWritten = closeTrace(trace_, options_, errors_);
     result.quitRequested = machine_->quitRequested.load() && !traceFailed;
     return result;
 }
+
+void Host::beforeReport() {
+    if (machine_->scene != scene_) {
+        scene_ = machine_->scene;
+        sceneStarted_ = machine_->refreshCount;
+    }
+    if (skipping_ && sceneIndex(scene_) >= target_) arrive();
+}
+
+void Host::skipTo(int scene) {
+    target_ = scene;
+    skipping_ = true;
+    if (machine_->trace) heldTrace_ = std::exchange(machine_->trace, nullptr);
+    if (music_) music_->fastForward(stepFps());
+}
+
+void Host::arrive() {
+    skipping_ = false;
+    if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
+    machine_->console.setStream(*console_);
+    if (music_) music_->fastForward(0);
+    resumed_ = true;
+}
+
+void Host::nextScene() {
+    const int current = skipping_ ? target_ : sceneIndex(machine_->scene);
+    if (current + 1 < static_cast<int>(kScenes.size())) skipTo(current + 1);
+}
+
+void Host::sceneStart() {
+    int scene = skipping_ ? target_ : sceneIndex(machine_->scene);
+    if (scene < 0 || rewinding_) return;
+    const double played = static_cast<double>(machine_->refreshCount - sceneStarted_) / stepFps();
+    if (!skipping_ && played < kBackTwice && scene > 0) --scene;
+    rewinding_ = true;
+    skipTo(scene);
+    machine_->console.setStream(discarded_);  // the abort path's closing line and the new start's dots
+    machine_->quitRequested = true;           // the show leaves by its abort path at this refresh
+}
+
+void Host::togglePause() {
+    paused_ = !paused_;
+    if (music_) music_->pause(paused_);
+    if (!paused_) resumed_ = true;
+}
+
+int Host::sceneIndexNow() const { return sceneIndex(machine_->scene); }
+
+double Host::musicLagMs() const { return lagMs_; }
+
+std::uint64_t Host::audioUnderruns() const { return underruns_; }
 
 std::string Host::consoleText() const {
     std::string text = captured_.str();

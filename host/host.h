@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/options.h"
@@ -22,6 +23,7 @@
 namespace platform {
 class DataFiles;
 class Machine;
+class SteeredMusic;
 struct mpInformation;
 }
 
@@ -119,23 +121,74 @@ public:
     platform::MusicLoader deterministicLoader(platform::AudioSink sink = {}) const;
 
     // Runs the show with `loader`; `hook` (when given) is called at every refresh. Closes the
-    // trace afterwards.
+    // trace afterwards. With --start, the show first runs unpaced and unseen on the deterministic
+    // clock up to the scene's first refresh (see skipping()).
     RunResult run(platform::MusicLoader loader, RefreshHook hook = {});
 
     // False once a write to the trace has failed (the reason was said when it was closed).
     bool traceWritten() const { return trace_.good(); }
+
+    // --- Moving through the show: the front ends' keys (PageDown, PageUp, Space), never the show's.
+    // To the start of the next scene: the show runs on, fast-forwarded, to that scene's first
+    // refresh. Nothing happens in the last scene.
+    void nextScene();
+    // To the start of the running scene, or of the one before when this one began less than
+    // kBackTwice ago: the show starts again and fast-forwards there (what it prints on the way is
+    // not shown, and the trace counts its refreshes from 0 again).
+    void sceneStart();
+    static constexpr double kBackTwice = 2.0;  // seconds of show
+    // Space: holds or releases the music; while paused a front end holds the refresh, keeping
+    // its window responsive, until paused() is false again or a quit is asked for.
+    void togglePause();
+    bool paused() const { return paused_; }
+
+    // True while the show fast-forwards towards a scene: unpaced, silent, not traced. A front end
+    // then presents nothing and does not pace (it may poll its input now and then).
+    bool skipping() const { return skipping_; }
+    // True once at the first refresh played after a skip, a pause or the start: a front end's
+    // pacer starts a new schedule there.
+    bool takeResumed() { return std::exchange(resumed_, false); }
+
+    // The running scene's position in the order, 0..9 (-1 before the first), and its name
+    // ("" before the first).
+    int sceneIndexNow() const;
+    // How far the last reported position was behind the audio being played, in ms (0 on the
+    // deterministic clock and the silent device), and the audio output's underruns so far.
+    double musicLagMs() const;
+    std::uint64_t audioUnderruns() const;
 
     // What the show printed while the console was kept in memory, with a final newline; empty
     // when nothing was. A failed run shows it: a memory manager report is part of the reason.
     std::string consoleText() const;
 
 private:
+    class Backend;
+    friend class Backend;
+    void beforeReport();  // the music is about to report for a refresh
+    void skipTo(int scene);
+    void arrive();
+    int stepFps() const { return options_.fps > 0 ? options_.fps : 35; }
+
     Options options_;
     std::ostringstream captured_;
+    std::ostream* console_;  // the show's console, or captured_
     std::ostream& errors_;
     std::unique_ptr<platform::Machine> machine_;
     platform::TraceWriter trace_;
     std::vector<std::uint8_t> module_;
+
+    std::ostringstream discarded_;        // the console while the show starts again
+    platform::SteeredMusic* music_ = nullptr;  // the playing backend, when it can be steered
+    platform::TraceWriter* heldTrace_ = nullptr;  // the trace, while skipping
+    bool skipping_ = false;
+    bool rewinding_ = false;
+    bool paused_ = false;
+    bool resumed_ = false;
+    int target_ = 0;
+    std::string scene_;              // the scene of the last report
+    std::uint64_t sceneStarted_ = 0; // the refresh it began at
+    double lagMs_ = 0;
+    std::uint64_t underruns_ = 0;
 };
 
 }  // namespace app

@@ -17,6 +17,10 @@ struct Options {
     std::optional<std::string> dataFile;  // --data
     std::optional<std::string> musicFile; // --music
     int fps = 35;                         // --fps: refreshes per second (0: unpaced)
+    bool fpsDisplay = false;              // --fps display: the front end sets fps to the display's rate
+    bool vsync = true;                    // --vsync on|off: present in step with the display
+    std::optional<int> startScene;        // --start SCENE: the scene's index, 0..9
+    bool stats = false;                   // --stats
     bool deterministic = false;           // --deterministic
     bool headless = false;                // --headless
     bool fullscreen = false;              // --fullscreen

@@ -13,19 +13,32 @@ Pacer::Pacer(int fps)
           },
           [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); }) {}
 
-Pacer::Pacer(int fps, Clock clock, Sleep sleep) : clock_(std::move(clock)), sleep_(std::move(sleep)) {
-    if (fps > 0) period_ = std::chrono::nanoseconds(1000000000LL / fps);
+Pacer::Pacer(int fps, Clock clock, Sleep sleep) : fps_(fps), clock_(std::move(clock)), sleep_(std::move(sleep)) {}
+
+// Whole nanoseconds from the anchor, computed from k each time: 1e9 / fps is rarely whole, and
+// adding a rounded period every refresh would drift.
+std::chrono::nanoseconds Pacer::due(std::uint64_t k) const {
+    return anchor_ + std::chrono::nanoseconds(static_cast<std::int64_t>(k * 1'000'000'000ull / static_cast<std::uint64_t>(fps_)));
 }
 
 void Pacer::wait() {
-    if (period_.count() == 0) return;
-    auto now = clock_();
-    if (!first_ && now - last_ < period_) {
-        sleep_(period_ - (now - last_));
-        now = clock_();
+    if (fps_ <= 0) return;
+    const auto now = clock_();
+    if (!anchored_) {
+        anchored_ = true;
+        anchor_ = now;
+        k_ = 0;
+        return;
     }
-    first_ = false;
-    last_ = now;
+    ++k_;
+    const auto next = due(k_);
+    if (now - next > due(1) - anchor_) {  // more than one period behind
+        ++late_;
+        anchor_ = now;
+        k_ = 0;
+        return;
+    }
+    if (now < next) sleep_(next - now);
 }
 
 }  // namespace app

@@ -156,9 +156,16 @@ void DeterministicMusic::play() {
 
 void DeterministicMusic::position(mpInformation& info) {
     const std::int32_t rate = renderer_.sampleRate();
-    renderer_.advance(framesBefore(k_ + 1, fps_, rate) - framesBefore(k_, fps_, rate), audioSink);
+    renderer_.advance(framesBefore(k_ + 1, fps_, rate) - framesBefore(k_, fps_, rate), muted_ ? AudioSink{} : audioSink);
     ++k_;
     renderer_.fill(info);
+}
+
+std::uint64_t Stepper::next(int fps, std::int32_t sampleRate) {
+    const std::uint64_t frames = DeterministicMusic::framesBefore(k_ + 1, fps, sampleRate) -
+                                 DeterministicMusic::framesBefore(k_, fps, sampleRate);
+    ++k_;
+    return frames;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,11 +182,35 @@ WallClockMusic::WallClockMusic(const std::vector<std::uint8_t>& module, std::int
 
 void WallClockMusic::play() {
     renderer_.restart();
+    stepper_.reset();
+    followFromNow();
+}
+
+void WallClockMusic::followFromNow() {
     start_ = clock_();
     rendered_ = 0;
 }
 
+void WallClockMusic::fastForward(int fps) {
+    if (fps > 0) {
+        if (fastForward_ == 0) stepper_.reset();
+        fastForward_ = fps;
+    } else if (fastForward_ != 0) {
+        fastForward_ = 0;
+        followFromNow();
+    }
+}
+
+void WallClockMusic::pause(bool on) {
+    if (!on && fastForward_ == 0) followFromNow();
+}
+
 void WallClockMusic::position(mpInformation& info) {
+    if (fastForward_ != 0) {
+        renderer_.advance(stepper_.next(fastForward_, renderer_.sampleRate()), nullptr);
+        renderer_.fill(info);
+        return;
+    }
     const auto elapsed = std::max(clock_() - start_, std::chrono::nanoseconds{0});
     const auto target = static_cast<std::uint64_t>(elapsed.count()) / 1000 * renderer_.sampleRate() / 1000000;
     if (target > rendered_) {
@@ -201,26 +232,71 @@ void StreamedMusic::play() {
     stop();
     renderer_.restart();
     rendered_ = 0;
+    stepper_.reset();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         published_ = 0;
     }
     running_ = true;
-    if (lost_) {  // played again after the device went: straight on the clock
-        lostAt_ = clock_();
-        renderedAtLoss_ = 0;
-        return;
-    }
-    output_->start([this](std::int16_t* out, std::size_t frames) { render(out, frames); });
+    if (fastForward_ == 0 && !paused_) playOn();
 }
 
 void StreamedMusic::stop() {
-    if (running_ && !lost_) output_->stop();
+    hold();
     running_ = false;
+}
+
+void StreamedMusic::hold() {
+    if (pulling_) output_->stop();
+    pulling_ = false;
+}
+
+void StreamedMusic::playOn() {
+    if (lost_) {  // the device went earlier: straight on the clock, from the module's place
+        lostAt_ = clock_();
+        renderedAtLoss_ = rendered_;
+        return;
+    }
+    // The device counts heard frames from 0 again; the first report (before anything is heard)
+    // gives the module's place as it is now.
+    rendered_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Snapshot first;
+        renderer_.fill(first.info);
+        ring_[0] = first;
+        published_ = 1;
+    }
+    output_->start([this](std::int16_t* out, std::size_t frames) { render(out, frames); });
+    pulling_ = true;
+}
+
+void StreamedMusic::fastForward(int fps) {
+    if (fps > 0) {
+        if (fastForward_ == 0) {
+            stepper_.reset();
+            hold();
+        }
+        fastForward_ = fps;
+    } else if (fastForward_ != 0) {
+        fastForward_ = 0;
+        if (running_ && !paused_) playOn();
+    }
+}
+
+void StreamedMusic::pause(bool on) {
+    if (on == paused_) return;
+    paused_ = on;
+    if (fastForward_ != 0 || !running_) return;
+    if (on)
+        hold();
+    else
+        playOn();
 }
 
 void StreamedMusic::followClock() {
     if (!lost_) {
+        pulling_ = false;
         // The device pulls no more; once stopped it never calls render() again, so from here on
         // the module belongs to this thread. The music goes on from what was rendered.
         output_->stop();
@@ -256,6 +332,14 @@ void StreamedMusic::render(std::int16_t* out, std::size_t frames) {
 }
 
 void StreamedMusic::position(mpInformation& info) {
+    if (fastForward_ != 0) {
+        const std::uint64_t step = stepper_.next(fastForward_, renderer_.sampleRate());
+        renderer_.advance(step, nullptr);
+        rendered_ += step;
+        renderer_.fill(info);
+        lag_ = 0;
+        return;
+    }
     if (running_ && (lost_ || output_->lost())) followClock();
     const std::uint64_t heard = lost_ ? rendered_ : output_->heardFrames();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -270,6 +354,8 @@ void StreamedMusic::position(mpInformation& info) {
     std::size_t n = published_ - 1;
     while (n > oldest && ring_[n % kSnapshots].firstFrame > heard) --n;
     info = ring_[n % kSnapshots].info;
+    const std::uint64_t first = ring_[n % kSnapshots].firstFrame;
+    lag_ = heard > first ? heard - first : 0;
 }
 
 }  // namespace platform

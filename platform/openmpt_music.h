@@ -81,7 +81,24 @@ private:
     std::vector<std::int16_t> scratch_;
 };
 
-class DeterministicMusic : public MusicBackend {
+// A backend the host can steer while the show runs (the show itself never does):
+// - fastForward(fps): from the next report on, each report advances the module by exactly one
+//   step of the deterministic clock at `fps` and the audio goes nowhere; fastForward(0) goes back
+//   to the backend's own clock, the music going on from exactly where the steps left it. Starting
+//   at a scene and skipping to one run the show this way, unpaced and silent.
+// - pause(true) holds the music where it is (the show's refresh is held meanwhile); pause(false)
+//   plays on from there.
+class SteeredMusic : public MusicBackend {
+public:
+    virtual void fastForward(int fps) = 0;
+    virtual void pause(bool on) = 0;
+    // How far the position of the last report was behind the audio being played, in frames.
+    virtual std::uint64_t lagFrames() const { return 0; }
+    // Times the audio output ran dry so far.
+    virtual std::uint64_t underruns() const { return 0; }
+};
+
+class DeterministicMusic : public SteeredMusic {
 public:
     DeterministicMusic(const std::vector<std::uint8_t>& module, int fps,
                        std::int32_t sampleRate);
@@ -93,6 +110,9 @@ public:
     void play() override;
     void position(mpInformation& info) override;
     void stop() override {}
+    // The deterministic clock already steps: fast-forward only keeps the audio from the sink.
+    void fastForward(int fps) override { muted_ = fps > 0; }
+    void pause(bool) override {}
 
     // floor(k * sampleRate / fps): frames rendered before refresh k.
     static std::uint64_t framesBefore(std::uint64_t k, int fps, std::int32_t sampleRate);
@@ -103,25 +123,43 @@ private:
     ModuleRenderer renderer_;
     int fps_;
     std::uint64_t k_ = 0;
+    bool muted_ = false;
+};
+
+// The steps of fast-forward for the real-time backends: one refresh of the deterministic clock.
+class Stepper {
+public:
+    // Frames of the next step at `fps`, for music rendered at `sampleRate`.
+    std::uint64_t next(int fps, std::int32_t sampleRate);
+    void reset() { k_ = 0; }
+
+private:
+    std::uint64_t k_ = 0;
 };
 
 // Monotonic time since some fixed point.
 using Clock = std::function<std::chrono::nanoseconds()>;
 Clock steadyClock();
 
-class WallClockMusic : public MusicBackend {
+class WallClockMusic : public SteeredMusic {
 public:
     WallClockMusic(const std::vector<std::uint8_t>& module, std::int32_t sampleRate, Clock clock = steadyClock());
 
     void play() override;
     void position(mpInformation& info) override;
     void stop() override {}
+    void fastForward(int fps) override;
+    void pause(bool on) override;
 
 private:
+    void followFromNow();  // the clock counts from now, from where the module is
+
     ModuleRenderer renderer_;
     Clock clock_;
     std::chrono::nanoseconds start_{};
     std::uint64_t rendered_ = 0;
+    int fastForward_ = 0;
+    Stepper stepper_;
 };
 
 // An audio device that pulls samples on its own thread.
@@ -136,11 +174,13 @@ public:
     // Frames the listener has heard so far: frames pulled minus those still on their way out
     // (the output latency). May be called from any thread.
     virtual std::uint64_t heardFrames() = 0;
+    // Times the device ran dry (pulled too late to play on without a gap) since it was opened.
+    virtual std::uint64_t underruns() { return 0; }
     // True once the device has gone (unplugged, its server stopped): it pulls no more.
     virtual bool lost() { return false; }
 };
 
-class StreamedMusic : public MusicBackend {
+class StreamedMusic : public SteeredMusic {
 public:
     // Frames rendered per published snapshot (about 5.8 ms, well inside one frame of the show).
     static constexpr std::size_t kPiece = 256;
@@ -157,6 +197,12 @@ public:
     void play() override;
     void position(mpInformation& info) override;
     void stop() override;
+    // Fast-forward and pause stop the device; the music then goes on from what was rendered
+    // (what was still on its way out is not heard).
+    void fastForward(int fps) override;
+    void pause(bool on) override;
+    std::uint64_t lagFrames() const override { return lag_; }
+    std::uint64_t underruns() const override { return output_->underruns(); }
 
     // The audio side: renders `frames` frames in pieces, publishing each piece's first frame
     // and the position it starts at.
@@ -170,16 +216,23 @@ private:
     static constexpr std::size_t kSnapshots = 1024;  // about 6 s of audio
 
     void followClock();  // the device is lost: render up to where the clock says, on this thread
+    void hold();         // the device stops pulling; the module is this thread's
+    void playOn();       // the device (or the clock, once it is lost) plays on from the module's place
 
     ModuleRenderer renderer_;
     std::unique_ptr<AudioOutput> output_;
     Clock clock_;
     std::uint64_t rendered_ = 0;  // audio side only (the refresh's side once the device is lost)
     bool running_ = false;
+    bool pulling_ = false;  // the device has been started and not stopped since
     bool lost_ = false;
     std::chrono::nanoseconds lostAt_{};
     std::uint64_t renderedAtLoss_ = 0;
     std::vector<std::int16_t> scratch_;
+    int fastForward_ = 0;
+    bool paused_ = false;
+    Stepper stepper_;
+    std::uint64_t lag_ = 0;
 
     std::mutex mutex_;  // guards the snapshot ring
     std::array<Snapshot, kSnapshots> ring_{};

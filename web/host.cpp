@@ -11,6 +11,12 @@
 //   --unpaced         run as fast as the machine allows (the browser still gets a turn every 10 ms)
 //   --trace FILE      one trace line per refresh, written to FILE in the module's file system
 //   --frames N        end the show (as Esc does) after N refreshes
+//   --start SCENE     start at a scene (a name or its place 1..10): the show gets there unpaced and
+//                     silent on the deterministic clock, giving the browser a turn every 50 ms
+//
+// The page's own keys, which never reach the show, arrive as commands: PageDown (next scene),
+// PageUp (start of this scene, or the one before), Space (pause and play on), and Esc (which
+// also ends a paused show: it plays on, and the show sees the key).
 #include <emscripten.h>
 
 #include <algorithm>
@@ -29,6 +35,7 @@
 #include "host/argb.h"
 #include "host/options.h"
 #include "host/host.h"
+#include "host/scenes.h"
 #include "platform/machine.h"
 #include "platform/openmpt_music.h"
 
@@ -56,6 +63,8 @@ EM_JS(void, js_audio_push, (const std::int16_t* frames, int count), {
 });
 EM_JS(double, js_audio_heard, (), { return Module.host.audio.heard(); });
 EM_JS(void, js_finished, (int code), { Module.host.finished(code); });
+EM_JS(int, js_take_command, (), { return Module.host.takeCommand(); });
+EM_JS(void, js_paused, (int paused), { Module.host.paused(paused !== 0); });
 // clang-format on
 
 namespace {
@@ -96,14 +105,17 @@ public:
     void start(Source source) override {
         source_ = std::move(source);
         js_audio_start();
+        base_ = static_cast<std::uint64_t>(std::max(0.0, js_audio_heard()));
         pump();
     }
     void stop() override {
         if (source_) js_audio_stop();
         source_ = nullptr;
     }
+    // Counted from the last start(), as the device's own count is after a pause or a skip.
     std::uint64_t heardFrames() override {
-        return static_cast<std::uint64_t>(std::max(0.0, js_audio_heard()));
+        const auto heard = static_cast<std::uint64_t>(std::max(0.0, js_audio_heard()));
+        return heard > base_ ? heard - base_ : 0;
     }
 
     // Renders until the page holds enough to play through the next frames.
@@ -117,6 +129,7 @@ public:
 
 private:
     Source source_;
+    std::uint64_t base_ = 0;
     std::array<std::int16_t, 2 * kPiece> buffer_{};
 };
 
@@ -141,6 +154,14 @@ bool parseOptions(int argc, char** argv, HostOptions& options, std::ostream& err
             options.show.tracePath = argv[++i];
         } else if (arg == "--frames" && hasValue) {
             options.frames = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--start" && hasValue) {
+            const std::string scene = argv[++i];
+            options.show.startScene = app::parseScene(scene);
+            if (!options.show.startScene) {
+                errors << "demo33: start=" << scene << " is not a scene; the scenes are " << app::sceneList()
+                       << " (or their places 1 to 10)\n";
+                return false;
+            }
         } else if (arg.rfind("--", 0) == 0) {
             errors << "demo33: unknown option " << arg << '\n';
             return false;
@@ -162,6 +183,18 @@ void yieldFor(std::chrono::nanoseconds d) {
 
 std::chrono::nanoseconds now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+constexpr std::chrono::milliseconds kFastForwardTurn{50};
+
+// The page's keys for the host.
+void takeCommands(app::Host& host) {
+    enum Command { kNone, kNextScene, kSceneStart, kPause, kEscape };
+    for (int c; (c = js_take_command()) != kNone;) {
+        if (c == kNextScene) host.nextScene();
+        if (c == kSceneStart) host.sceneStart();
+        if (c == kPause || (c == kEscape && host.paused())) host.togglePause();
+    }
 }
 
 int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors) {
@@ -196,6 +229,17 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
     return host
         .run(std::move(loader),
              [&](platform::Machine& m, const platform::mpInformation& info) {
+                 takeCommands(host);
+                 if (host.skipping()) {
+                     // Fast-forward: nothing shown, the browser's turn at most every 50 ms.
+                     if (now() - lastYield >= kFastForwardTurn) {
+                         js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
+                         yieldFor({});
+                         lastYield = now();
+                     }
+                     return;
+                 }
+                 if (host.takeResumed()) next = now();
                  const int keyCount = js_take_keys(keys.data(), static_cast<int>(keys.size()));
                  for (int i = 0; i < keyCount; ++i) m.keys.push(keys[static_cast<std::size_t>(i)]);
                  if (options.frames && m.refreshCount + 1 >= *options.frames) m.quitRequested = true;
@@ -216,6 +260,14 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
                  } else if (now() - lastYield >= std::chrono::milliseconds(10)) {
                      yieldFor({});
                      lastYield = now();
+                 }
+                 if (host.paused()) {
+                     js_paused(1);
+                     while (host.paused() && !m.quitRequested && !host.skipping()) {
+                         yieldFor(std::chrono::milliseconds(20));
+                         takeCommands(host);
+                     }
+                     js_paused(0);
                  }
              })
         .exitCode();

@@ -54,8 +54,15 @@ int runRecord(const Options& options) {
     RunResult result;
     try {
         QuitSignals signals(host.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
-        result = host.run(host.deterministicLoader(
-            [&recorder](const std::int16_t* stereo, std::size_t frames) { recorder.audio(stereo, frames); }));
+        // With --start the video begins at the scene: nothing is taken while the show gets there
+        // (the music is not handed over then either).
+        auto takeFrame = host.machine().onRefresh;
+        result = host.run(
+            host.deterministicLoader(
+                [&recorder](const std::int16_t* stereo, std::size_t frames) { recorder.audio(stereo, frames); }),
+            [&](platform::Machine& m, const platform::mpInformation& info) {
+                if (!host.skipping()) takeFrame(m, info);
+            });
     } catch (const RecordError& e) {
         recorder.clearProgress();
         sink->discard();

@@ -54,6 +54,17 @@ TEST(CommandLine, DefaultsAndEveryOption) {
     EXPECT_EQ(r.options.recordOut, "out.mp4");
     EXPECT_EQ(r.options.recordSize.width, 640);
     EXPECT_EQ(r.options.recordSize.height, 480);
+    EXPECT_TRUE(d.options.vsync);
+    EXPECT_FALSE(d.options.fpsDisplay || d.options.stats || d.options.startScene);
+
+    const Parsed w = parse({"--fps", "display", "--vsync", "off", "--start", "Kellik", "--stats"});
+    ASSERT_EQ(w.code, -1) << w.errors;
+    EXPECT_TRUE(w.options.fpsDisplay && w.options.stats);
+    EXPECT_FALSE(w.options.vsync);
+    EXPECT_EQ(w.options.startScene, 5);
+    // A scene by its place in the order, with the recorder and the timedemo too.
+    EXPECT_EQ(parse({"--start", "10", "--record", "a.mp4"}).options.startScene, 9);
+    EXPECT_EQ(parse({"--start", "1", "--timedemo"}).options.startScene, 0);
 }
 
 TEST(CommandLine, ShowParametersPassThroughInOrder) {
@@ -67,7 +78,8 @@ TEST(CommandLine, HelpVersionAndBadOptions) {
     const Parsed help = parse({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* option : {"--data", "--music", "--fps", "--deterministic", "--headless", "--fullscreen",
-                               "--window", "--ems-pages", "--trace", "--record", "--size", "--timedemo", "--version"})
+                               "--window", "--ems-pages", "--trace", "--record", "--size", "--timedemo", "--version",
+                               "--vsync", "--start", "--stats", "display", "PageDown", "PageUp", "Space"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const Parsed version = parse({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -99,6 +111,16 @@ TEST(CommandLine, HelpVersionAndBadOptions) {
         {{"--record", "a.mp4", "--fullscreen"}, "--fullscreen: cannot be combined with --record"},
         {{"--timedemo", "--window", "800x600"}, "--window: cannot be combined with --timedemo"},
         {{"--size", "640x480"}, "--size: is the frame size of --record"},
+        {{"--fps", "35.5"}, "whole number"},
+        {{"--vsync", "maybe"}, "--vsync"},
+        {{"--start", "intro"},
+         "\"intro\" is not a scene; the scenes are alku, vertoki, killi, trangi, kurttu, kellik, arkipaiva, "
+         "tyravyo, paskaa, sorkki"},
+        {{"--start", "11"}, "is not a scene"},
+        {{"--start", "0"}, "is not a scene"},
+        {{"--headless", "--fps", "display"}, "--fps: display needs the window"},
+        {{"--record", "a.mp4", "--fps", "display"}, "--fps: display needs the window"},
+        {{"--timedemo", "--stats"}, "--stats: cannot be combined with --timedemo"},
     };
     for (const auto& c : bad) {
         const Parsed p = parse(c.args);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "host/argb.h"
 #include "app/keymap.h"
 #include "host/pacer.h"
+#include "host/stats.h"
 #include "app/sdl_window.h"
 #include "demo33/facts.h"
 #include "host/host.h"
@@ -101,23 +103,85 @@ TEST(WindowPicture, DacScaleLetterboxAndEvenLines) {
     EXPECT_EQ(capped.sy, 5);
 }
 
-TEST(Pacer, RefreshesAtLeastOnePeriodApart) {
+// The pacer on a fake clock: every sleep oversleeps by a random amount, every refresh does a
+// random amount of work, and still refresh k starts at start + k / fps (to within the last
+// oversleep), never drifting and never late.
+TEST(Pacer, KeepsAFixedScheduleThroughOversleeps) {
+    using std::chrono::nanoseconds;
+    nanoseconds now{1'000'000'000};
+    std::mt19937 random(33);
+    std::uniform_int_distribution<std::int64_t> oversleep(0, 3'000'000), work(0, 20'000'000);
+    app::Pacer pacer(35, [&] { return now; }, [&](nanoseconds d) { now += d + nanoseconds(oversleep(random)); });
+    pacer.wait();  // the first refresh starts the schedule
+    const nanoseconds start = now;
+    constexpr std::int64_t kRefreshes = 10'000;
+    for (std::int64_t k = 1; k <= kRefreshes; ++k) {
+        now += nanoseconds(work(random));
+        pacer.wait();
+        const nanoseconds due = start + nanoseconds(k * 1'000'000'000 / 35);
+        ASSERT_GE(now, due) << "refresh " << k;
+        ASSERT_LE(now, due + nanoseconds(3'000'000)) << "refresh " << k;
+    }
+    EXPECT_EQ(pacer.late(), 0u);
+
+    // Unpaced: never sleeps.
+    app::Pacer unpaced(0, [&] { return now; }, [&](nanoseconds) { FAIL() << "an unpaced run slept"; });
+    unpaced.wait();
+    unpaced.wait();
+}
+
+TEST(Pacer, StartsAfreshWhenMoreThanAPeriodBehindOrRestarted) {
+    using std::chrono::milliseconds;
     using std::chrono::nanoseconds;
     nanoseconds now{0};
     std::vector<nanoseconds> sleeps;
     app::Pacer pacer(40, [&] { return now; }, [&](nanoseconds d) { sleeps.push_back(d), now += d; });
-    pacer.wait();  // the first refresh does not wait
-    now += nanoseconds(10'000'000);
-    pacer.wait();  // 10 ms of work: sleeps the other 15 ms
-    now += nanoseconds(30'000'000);
-    pacer.wait();  // a slow frame: no sleep
-    ASSERT_EQ(sleeps.size(), 1u);
-    EXPECT_EQ(sleeps[0], nanoseconds(15'000'000));
+    pacer.wait();
+    now += milliseconds(10);
+    pacer.wait();  // due at 25 ms: sleeps 15
+    now += milliseconds(40);
+    pacer.wait();  // 65 ms, due at 50: behind by less than a period, so no sleep and no new schedule
+    now += milliseconds(5);
+    pacer.wait();  // 70 ms, due at 75: the lost time is made up
+    EXPECT_EQ(sleeps, (std::vector<nanoseconds>{milliseconds(15), milliseconds(5)}));
+    EXPECT_EQ(pacer.late(), 0u);
 
-    app::Pacer unpaced(0, [&] { return now; }, [&](nanoseconds d) { sleeps.push_back(d); });
-    unpaced.wait();
-    unpaced.wait();
-    EXPECT_EQ(sleeps.size(), 1u);
+    now += milliseconds(200);  // a stall: 275 ms, due at 100
+    pacer.wait();
+    EXPECT_EQ(pacer.late(), 1u);
+    EXPECT_EQ(sleeps.size(), 2u) << "no rushing through the missed refreshes, no sleep either";
+    now += milliseconds(1);
+    pacer.wait();  // the new schedule: due 25 ms after the stall
+    EXPECT_EQ(sleeps.back(), milliseconds(24));
+
+    // After a pause the schedule starts again at the next refresh, and nothing is counted late.
+    now += milliseconds(5000);
+    pacer.restart();
+    pacer.wait();
+    now += milliseconds(2);
+    pacer.wait();
+    EXPECT_EQ(sleeps.back(), milliseconds(23));
+    EXPECT_EQ(pacer.late(), 1u);
+}
+
+TEST(RunStats, OneLineOfRatesIntervalsAndLags) {
+    app::RunStats stats;
+    std::chrono::nanoseconds t{0};
+    // 100 intervals: 98 of 28 ms, one of 40 ms, one of 60 ms; a pause in between does not count.
+    stats.refresh(t);
+    for (int i = 0; i < 98; ++i) stats.refresh(t += std::chrono::milliseconds(28));
+    stats.gap();
+    stats.refresh(t += std::chrono::seconds(10));
+    stats.refresh(t += std::chrono::milliseconds(40));
+    stats.refresh(t += std::chrono::milliseconds(60));
+    stats.lag(1.0), stats.lag(3.0), stats.lag(5.5);
+    stats.setLate(2);
+    stats.setUnderruns(1);
+    EXPECT_EQ(stats.line(),
+              "stats: 102 refreshes, 35.16 per second; frame interval median 28.00 ms, 99th percentile 40.00 ms, "
+              "max 60.00 ms; 2 late; 1 audio underruns; music position behind the audio played: median 3.0 ms, "
+              "max 5.5 ms");
+    EXPECT_EQ(app::RunStats().line().find("stats: 0 refreshes, 0.00 per second"), 0u);
 }
 
 class DataSearch : public ::testing::Test {

@@ -207,6 +207,49 @@ TEST(StreamedMusic, ReportsWhatIsHeardNotWhatIsRendered) {
     EXPECT_FALSE(device->running());
 }
 
+// Starting at a scene and skipping: the device is silent while the module steps exactly as on
+// the deterministic clock; handed back, it plays on from exactly there. A pause holds it there.
+TEST(StreamedMusic, FastForwardStepsAsTheDeterministicClockAndPauseHolds) {
+    const auto bytes = tinys3m::straight(30).bytes();
+    auto output = std::make_unique<FakeOutput>(0);
+    FakeOutput* device = output.get();
+    platform::StreamedMusic music(bytes, std::move(output), kRate);
+    platform::DeterministicMusic reference(bytes, 35, kRate);
+    mpInformation info, expected;
+    music.fastForward(35);
+    music.play();
+    reference.play();
+    EXPECT_FALSE(device->running());
+    for (int k = 0; k < 300; ++k) {  // 300 * 1260 samples: 71.4 rows, order 1 row 7
+        music.position(info);
+        reference.position(expected);
+        ASSERT_EQ(info.pos, expected.pos) << "refresh " << k;
+        ASSERT_EQ(info.row, expected.row) << "refresh " << k;
+    }
+    EXPECT_EQ(info.pos, 1);
+    EXPECT_EQ(info.row, 7);
+
+    music.fastForward(0);
+    EXPECT_TRUE(device->running());
+    music.position(info);  // nothing heard yet: where the steps left the module
+    EXPECT_EQ(info.pos, 1);
+    EXPECT_EQ(info.row, 7);
+    device->pull(10 * kRow + kRow / 2);  // 81.9 rows
+    music.position(info);
+    EXPECT_EQ(info.row, 17);
+
+    music.pause(true);
+    EXPECT_FALSE(device->running());
+    music.pause(false);
+    EXPECT_TRUE(device->running());
+    music.position(info);
+    EXPECT_EQ(info.row, 17);
+    device->pull(5 * kRow);
+    music.position(info);
+    EXPECT_EQ(info.pos, 1);
+    EXPECT_EQ(info.row, 22);
+}
+
 TEST(StreamedMusic, GoesOnWithTheClockWhenTheDeviceIsLost) {
     std::chrono::nanoseconds now{1'000'000'000};
     auto output = std::make_unique<FakeOutput>(0);

@@ -46,18 +46,31 @@ TEST(Window, KeysAndClosingReachTheMachine) {
         ev.key.keysym.scancode = sc;
         SDL_PushEvent(&ev);
     };
+    // PageDown, PageUp and Space are the host's: they never reach the show's keyboard handler.
+    // Esc is told to the host too (it ends a paused show) and reaches the show.
+    std::vector<app::SdlWindow::HostKey> hostKeys;
+    window->onHostKey = [&](app::SdlWindow::HostKey k) { hostKeys.push_back(k); };
     key(SDL_SCANCODE_ESCAPE, true);
+    key(SDL_SCANCODE_PAGEDOWN, true);
+    key(SDL_SCANCODE_PAGEDOWN, false);
     key(SDL_SCANCODE_LEFT, true);
+    key(SDL_SCANCODE_SPACE, true);
+    key(SDL_SCANCODE_PAGEUP, true);
     key(SDL_SCANCODE_ESCAPE, false);
     window->poll(machine);
     machine.keys.deliverPending();
-    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x4B, 0x81}));
+    // Esc was tapped within one poll: its release waits for the next one, so the show sees it down.
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x4B}));
+    using HK = app::SdlWindow::HostKey;
+    EXPECT_EQ(hostKeys, (std::vector<HK>{HK::Escape, HK::NextScene, HK::Pause, HK::SceneStart}));
     EXPECT_FALSE(machine.quitRequested);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     window->poll(machine);
+    machine.keys.deliverPending();
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x4B, 0x81}));
     EXPECT_TRUE(machine.quitRequested);
     window->present(machine);
 }

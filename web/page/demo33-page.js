@@ -4,7 +4,11 @@
 //
 // Query string: nosound (the show's own parameter), deterministic (the deterministic clock, no
 // sound), fast (unpaced), fps=N, frames=N (end after N refreshes), trace (collect the trace
-// lines in window.demo33.trace), autostart (start without waiting for a click).
+// lines in window.demo33.trace), autostart (start without waiting for a click), start=SCENE (start
+// at a scene, by name or place 1..10).
+//
+// PageDown, PageUp and Space are the host's keys and never reach the show: the next scene, back to
+// the start of this one (or the one before), pause and play on.
 'use strict';
 
 (() => {
@@ -16,7 +20,7 @@
   // What the tests (and a curious reader) can look at.
   const state = {
     phase: 'loading',   // loading, ready, running, finished, failed
-    pos: 0, row: 0, refreshes: 0, scene: '',
+    pos: 0, row: 0, refreshes: 0, scene: '', paused: false,
     audio: null,        // the AudioContext, when the music plays through WebAudio
     heardFrames: 0,
     output: '', errors: '', code: null, trace: null,
@@ -127,9 +131,19 @@
     return bytes;
   }
   const pendingKeys = [];
+  // The host's own keys, as the commands web/host.cpp takes: 1 next scene, 2 start of this scene,
+  // 3 pause, 4 Esc (which also ends a paused show).
+  const HOST_KEYS = { PageDown: 1, PageUp: 2, Space: 3 };
+  const pendingCommands = [];
   function onKey(event, down) {
     if (state.phase !== 'running') return;
     if (down && (event.code === 'F11' || (event.code === 'Enter' && event.altKey))) toggleFullscreen();
+    if (HOST_KEYS[event.code]) {
+      event.preventDefault();
+      if (down && !event.repeat) pendingCommands.push(HOST_KEYS[event.code]);
+      return;
+    }
+    if (down && event.code === 'Escape') pendingCommands.push(4);
     const bytes = scanCodeBytes(event.code, down);
     if (bytes.length === 0) return;
     event.preventDefault();
@@ -156,14 +170,16 @@
       this.latest = 0;    // the answers never go back, so neither does the music
       this.startedAt = 0;
     }
+    // Started again after a pause or a skip, the count of frames heard goes on from what was pushed.
     start() {
-      this.startedAt = performance.now();
+      this.startedAt = performance.now() - this.pushed / SAMPLE_RATE * 1000;
       this.context.resume().catch(() => {});
     }
     stop() {
       for (const node of this.nodes) node.stop();
       this.nodes.clear();
       this.pieces = [];
+      this.nextTime = 0;
     }
     // The audio clock's time of what is heard now, allowing for the output latency.
     outputTime() {
@@ -260,7 +276,15 @@
       }
     },
     status(pos, row, refreshes, scene) {
+      if (scene !== state.scene) $('scene').textContent = scene;
       Object.assign(state, { pos, row, refreshes, scene });
+    },
+    takeCommand() {
+      return pendingCommands.length > 0 ? pendingCommands.shift() : 0;
+    },
+    paused(paused) {
+      state.paused = paused;
+      $('scene').textContent = state.scene + (paused ? ' (paused)' : '');
     },
     audio: null,
     finished(code) {
@@ -291,6 +315,7 @@
     if (query.has('fast')) args.push('--unpaced');
     if (query.get('fps')) args.push('--fps', query.get('fps'));
     if (query.get('frames')) args.push('--frames', query.get('frames'));
+    if (query.get('start')) args.push('--start', query.get('start'));
     if (query.has('trace')) args.push('--trace', '/trace.txt');
     if (nosound) args.push('nosound');
     // The audio context is made inside the click, where the browser allows it to play.

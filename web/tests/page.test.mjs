@@ -194,3 +194,67 @@ test('the page says which data file it could not load', { timeout: 30000 }, asyn
     assert.ok(await page.isDisabled('#play'));
   }
 });
+
+// ?start=: the page fast-forwards to the scene on the deterministic clock, then plays on; its
+// trace is exactly the native one from the scene's first refresh on. A name that is not a scene
+// is refused with the list.
+test('?start= begins at the scene with exactly the native trace from there', { timeout: 120000 }, async (t) => {
+  assert.ok(existsSync(nativeProgram), `no native program at ${nativeProgram}: build build/ first`);
+  const dir = mkdtempSync(path.join(tmpdir(), 'demo33-start-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  const nativeTrace = path.join(dir, 'native.txt');
+  execFileSync(nativeProgram, ['nosound', '--headless', '--deterministic', '--trace', nativeTrace], {
+    cwd: path.dirname(nativeProgram), stdio: 'ignore',
+  });
+  const lines = (text) => text.split('\n').filter((l) => l && !l.startsWith('#'));
+  const all = lines(readFileSync(nativeTrace, 'utf8'));
+  const expected = all.slice(all.findIndex((l) => l.endsWith(' sorkki')));
+
+  const page = await open(t, '?deterministic&fast&trace&start=sorkki');
+  if (!page) return;
+  await waitFor(page, () => window.demo33.phase === 'ready');
+  const clicked = Date.now();
+  await page.click('#play');
+  await waitFor(page, () => window.demo33.scene === 'sorkki', null, 60000);
+  t.diagnostic(`at sorkki ${(Date.now() - clicked) / 1000} s after the click`);
+  await waitFor(page, () => window.demo33.phase === 'finished', null, 100000);
+  const state = await pageState(page);
+  assert.equal(state.code, 0, state.errors);
+  const actual = lines((await page.evaluate(() => window.demo33.trace)).join('\n'));
+  assert.equal(actual.length, expected.length);
+  assert.deepEqual(actual, expected);
+  assert.equal(await page.textContent('#scene'), 'sorkki');
+
+  const bad = await open(t, '?nosound&autostart&start=intro');
+  await waitFor(bad, () => window.demo33.phase === 'finished');
+  const refused = await pageState(bad);
+  assert.equal(refused.code, 2);
+  assert.match(refused.errors, /start=intro is not a scene; the scenes are alku, vertoki, .*, sorkki/);
+});
+
+// The host's keys on the page: PageDown skips to the next scene, Space pauses music and picture
+// and plays on; none of them reaches the show, and Esc still ends a paused show.
+test('PageDown skips a scene, Space pauses and plays on, Esc ends a paused show', { timeout: 90000 }, async (t) => {
+  const page = await open(t, '?start=paskaa');
+  if (!page) return;
+  await waitFor(page, () => window.demo33.phase === 'ready');
+  await page.click('#play');
+  await waitFor(page, () => window.demo33.scene === 'paskaa' && window.demo33.refreshes > 10, null, 30000);
+  await page.keyboard.press('PageDown');
+  await waitFor(page, () => window.demo33.scene === 'sorkki', null, 10000);
+  await page.keyboard.press('Space');
+  await waitFor(page, () => window.demo33.paused);
+  const held = await pageState(page);
+  await page.waitForTimeout(500);
+  const still = await pageState(page);
+  assert.equal(still.refreshes, held.refreshes, 'no refresh while paused');
+  assert.ok(still.heardFrames - held.heardFrames < 0.1 * 44100, 'the music holds too');
+  assert.equal(await page.textContent('#scene'), 'sorkki (paused)');
+  await page.keyboard.press('Space');
+  await waitFor(page, (n) => !window.demo33.paused && window.demo33.refreshes > n + 35, held.refreshes);
+  await page.keyboard.press('Space');
+  await waitFor(page, () => window.demo33.paused);
+  await page.keyboard.press('Escape');
+  await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
+  assert.equal((await pageState(page)).code, 0);
+});
