@@ -4,9 +4,14 @@
 
 #include <algorithm>
 
+#include "app/os.h"
+
 namespace app {
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(int sampleRate, std::string& error) {
+    // ALSA and the sound servers print several lines of their own while SDL probes for a device
+    // that is not there; the user gets our one line with SDL's reason instead.
+    QuietErrors quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -8,6 +8,7 @@
 
 #include "host/argb.h"
 #include "app/keymap.h"
+#include "app/os.h"
 #include "app/record/screenshot.h"
 #include "platform/machine.h"
 
@@ -15,7 +16,14 @@ namespace app {
 
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = 0;
+    {
+        // The display libraries under SDL print their own complaints (XDG_RUNTIME_DIR, Wayland)
+        // while SDL looks for a display; the user gets our one line with SDL's reason instead.
+        QuietErrors quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         error = SDL_GetError();
         return nullptr;
     }
@@ -31,7 +39,6 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
     std::unique_ptr<SdlWindow> win(new SdlWindow);
     const Size size = options.window.value_or(Size{960, 720});
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     win->window_ = SDL_CreateWindow("demo33", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                     size.height, flags);
     if (!win->window_) {
@@ -63,10 +70,13 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
     SDL_SetRenderDrawColor(win->renderer_, 0, 0, 0, 255);
     SDL_RenderClear(win->renderer_);
     SDL_RenderPresent(win->renderer_);
+    if (options.fullscreen) win->toggleFullscreen();  // as F11 does: with or without a window manager
     return win;
 }
 
 SdlWindow::~SdlWindow() {
+    screenshots_.wait();  // a screenshot asked for at the very end is still written and told
+    for (const std::string& line : screenshots_.messages()) std::cerr << line << '\n';
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (picture_) SDL_DestroyTexture(picture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -139,10 +149,30 @@ bool SdlWindow::hostKey(int scancode, bool down, bool repeat) {
 
 void SdlWindow::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full) {
+        // A window manager makes a window full screen when asked; without one (a bare X server, a
+        // kiosk) nobody would, and the picture would be laid out for the screen inside the old
+        // window. So the window is first moved and sized to the whole display itself, and its
+        // place is kept to be given back exactly.
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        if (windowed_.w > 0) {
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+    }
 }
 
 void SdlWindow::poll(platform::Machine& machine) {
+    for (const std::string& line : screenshots_.messages()) std::cerr << line << '\n';
     for (const std::uint8_t byte : keyLatch_.startPoll()) machine.keys.push(byte);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -160,12 +190,7 @@ void SdlWindow::poll(platform::Machine& machine) {
                         (sc == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0)) {
                         toggleFullscreen();
                     } else if (sc == SDL_SCANCODE_F12) {
-                        std::string error;
-                        const std::string where = saveScreenshot(machine, error);
-                        if (where.empty())
-                            std::cerr << "demo33: screenshot not saved: " << error << '\n';
-                        else
-                            std::cerr << "demo33: screenshot saved to " << where << '\n';
+                        screenshots_.take(machine);
                     }
                 }
                 // The show sees every key, held keys repeating as the keyboard's typematic does.

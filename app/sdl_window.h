@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "app/keymap.h"
+#include "app/record/screenshot.h"
 #include "host/options.h"
 #include "host/scaler.h"
 
@@ -56,6 +59,8 @@ private:
     SDL_Texture* prescaled_ = nullptr;  // integer multiple of the picture, linear sampling
     Prescale prescale_{0, 0};
     KeyLatch keyLatch_;
+    SDL_Rect windowed_{0, 0, 0, 0};  // the window's place before full screen, given back after
+    ScreenshotSaver screenshots_;
     bool targets_ = false;  // the renderer can draw into textures
     int maxTexture_ = 4096;
     std::vector<std::uint8_t> indices_;

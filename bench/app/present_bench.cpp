@@ -4,10 +4,12 @@
 // picture to the output size on the processor.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <vector>
 
+#include "app/record/screenshot.h"
 #include "host/argb.h"
 #include "host/scaler.h"
 #include "platform/machine.h"
@@ -62,5 +64,29 @@ void BM_scale1280x960(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * platform::Vga::kPixels);
 }
 BENCHMARK(BM_scale1280x960)->Unit(benchmark::kMicrosecond);
+
+// What F12 costs the show's thread: the copy taken at the key (the scaling and compression then
+// run on the screenshot thread), against writing the screenshot on the show's thread.
+void BM_screenshotOnTheShowsThread(benchmark::State& state) {
+    platform::Machine machine;
+    const auto dir = std::filesystem::temp_directory_path() / "demo33_bench_shots";
+    std::filesystem::create_directories(dir);
+    app::ScreenshotSaver saver(dir);
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            saver.take(machine);
+        } else {
+            std::string error;
+            const auto path = app::saveScreenshotIn(dir, machine, app::kScreenshotSize, error);
+            std::filesystem::remove(path);
+        }
+        state.PauseTiming();
+        saver.wait();
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_screenshotOnTheShowsThread)->Arg(0)->Arg(1)->ArgNames({"synchronous"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

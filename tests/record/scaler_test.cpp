@@ -144,6 +144,37 @@ TEST(Screenshot, ReportsAFolderItCannotWriteTo) {
     std::string error;
     EXPECT_TRUE(app::saveScreenshotIn("/nonexistent/demo33", m, {640, 480}, error).empty());
     EXPECT_NE(error.find("/nonexistent/demo33"), std::string::npos) << error;
+    EXPECT_EQ(error.find(".demo33-screenshot"), std::string::npos) << "names the temporary file: " << error;
+}
+
+// The window's screenshots are written on a thread of their own from a copy taken at once: the
+// picture saved is the one on the screen when the key was pressed, whatever the show does next.
+TEST(Screenshot, SaverWritesTheCopyTakenAtTheKeyAndSaysWhere) {
+    std::ostringstream console, errors;
+    platform::Machine m({256, &console, &errors});
+    m.vga.setMode(0x13);
+    for (std::uint16_t off = 0; off < 64000; ++off) m.vga.write(off, 5);
+    m.dac.set(5, 63, 0, 0);
+    TempDir dir;
+    {
+        app::ScreenshotSaver saver(dir.path(), {320, 240});
+        saver.take(m);
+        m.dac.set(5, 0, 63, 0);  // the show goes on at once
+        saver.take(m);
+        saver.wait();
+        const auto said = saver.messages();
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_NE(said[0].find("screenshot saved to "), std::string::npos) << said[0];
+        EXPECT_TRUE(saver.messages().empty());
+    }
+    app::RgbImage red, green;
+    std::string error;
+    ASSERT_TRUE(app::readPng(dir.path() / "demo33-0001.png", red, error)) << error;
+    ASSERT_TRUE(app::readPng(dir.path() / "demo33-0002.png", green, error)) << error;
+    EXPECT_EQ(red.rgb[0], 255);
+    EXPECT_EQ(red.rgb[1], 0);
+    EXPECT_EQ(green.rgb[0], 0);
+    EXPECT_EQ(green.rgb[1], 255);
 }
 
 }  // namespace
