@@ -23,7 +23,7 @@ inline constexpr std::uintmax_t kArchiveSize = 22 * 64778 + 22 * 768;
 std::filesystem::path programDir();
 
 // Search order for "data.dat" and "piisli.s3m": --data / --music, then the current directory,
-// then `bundledDir` (the program's folder).
+// then the bundled data folders of a program in `bundledDir` (see app/data_dirs.h).
 void configureFiles(platform::DataFiles& files, const Options& options,
                     const std::filesystem::path& bundledDir = programDir());
 
