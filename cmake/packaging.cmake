@@ -53,22 +53,25 @@ set(CPACK_PACKAGE_CONTACT "${DEMO33_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual show timed by its music")
 set(CPACK_PACKAGE_DESCRIPTION
-    "One Scream Tracker 3 module plays while ten visual scenes run in step with it on
-a 320 x 400, 256-colour screen: glowing spirals, a spinning sphere of points,
-liquid textures, rays and lattices. The music alone sets the pace; each scene
-ends when the music reaches its position.
+    "One Scream Tracker 3 module plays while ten visual scenes run in step with
+it on a 320 x 400, 256-colour screen: glowing spirals, a spinning sphere of
+points, liquid textures, rays and lattices. The music alone sets the pace;
+each scene ends when the music reaches its position.
 .
-The show plays in a window or in full screen with sound, or without a window.
-It can render itself to a video through ffmpeg or to a folder of frames, and a
-deterministic clock with a per-frame trace makes every run repeatable. The
-picture archive and the music are generated from the project's own code.")
+The show plays in a window or in full screen with sound, or without a
+window. It can render itself to a video through ffmpeg or to a folder of
+frames, and a deterministic clock with a per-frame trace makes every run
+repeatable. The picture archive and the music are generated from the
+project's own code.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME demo33-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_GENERATOR "DEB;TGZ")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Section video, not games: Debian's games must live in /usr/games, which is not on root's PATH
+# and would break the one layout (bin/ beside share/demo33/) that every prefix shares.
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
