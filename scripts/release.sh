@@ -22,7 +22,9 @@ sh scripts/setup-debian.sh --package
 sh scripts/setup-web.sh
 
 # Debian's build flags (hardening, no build paths in the binary), as a package built by the
-# distribution gets them; given to this build alone (the web build has flags of its own).
+# distribution gets them; given to this build alone (the web build has flags of its own). Their
+# -O2 stands, as in Debian's own packages: GCC 12 at CMake's -O3 warns falsely (-Wrestrict)
+# inside std::string.
 flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 launcher=""
 if command -v ccache >/dev/null; then
@@ -31,7 +33,7 @@ fi
 # shellcheck disable=SC2086 # $launcher is empty or two arguments
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMO33_WERROR=ON -DDEMO33_BENCH=OFF $launcher \
     -DCMAKE_C_FLAGS="$(flag CPPFLAGS) $(flag CFLAGS)" -DCMAKE_CXX_FLAGS="$(flag CPPFLAGS) $(flag CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)"
+    -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)" -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
 cmake --build build-release -j 2
 stage "built in Release"
 ctest --test-dir build-release --output-on-failure -j 2

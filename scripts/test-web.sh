@@ -18,7 +18,8 @@ if [ "${1:-}" = "--bundle" ]; then
     sh scripts/web-bundle.sh "build-web/demo33-$version-web.zip"
     unpacked=$(mktemp -d "${TMPDIR:-/tmp}/demo33-web-bundle.XXXXXX")
     trap 'rm -rf "$unpacked"' EXIT
-    (cd "$unpacked" && unzip -q "$OLDPWD/build-web/demo33-$version-web.zip")
+    zip_file="$(pwd)/build-web/demo33-$version-web.zip"
+    (cd "$unpacked" && unzip -q "$zip_file")
     DEMO33_WEB_OUT="$unpacked/demo33-$version-web" node --test web/tests/
 else
     node --test web/tests/
