@@ -70,6 +70,8 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
     cli.add_option("--record", options.recordOut,
                    "Render the show deterministically to a video (.mp4, .mkv) or a folder of frames, then exit")
         ->type_name("OUT");
+    auto* overwriteOpt = cli.add_flag("--overwrite", options.overwrite,
+                                      "Let --record replace an existing video file (without it, one is refused)");
     auto* sizeOpt = cli.add_option("--size", sizeText, "Frame size WIDTHxHEIGHT of --record (default 1280x960)")
                         ->type_name("WxH");
     cli.add_flag("--timedemo", options.timedemo,
@@ -99,6 +101,8 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         if (windowOptions && noWindow)
             throw CLI::ValidationError(options.fullscreen ? "--fullscreen" : "--window",
                                        std::string("cannot be combined with ") + noWindow + ", which opens no window");
+        if (overwriteOpt->count() > 0 && !options.recordOut)
+            throw CLI::ValidationError("--overwrite", "is for --record; give --record OUT too");
         if (sizeOpt->count() > 0 && !options.recordOut)
             throw CLI::ValidationError("--size", "is the frame size of --record; give --record OUT too");
         if (options.timedemo && options.fps == 0)

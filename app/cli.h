@@ -3,7 +3,7 @@
 // documentation the README repeats.
 #include <ostream>
 
-#include "app/options.h"
+#include "host/options.h"
 
 namespace app {
 

@@ -3,8 +3,9 @@
 #include <iostream>
 
 #include "app/cli.h"
-#include "app/record.h"
+#include "app/record/run_record.h"
 #include "app/run.h"
+#include "app/timedemo.h"
 
 int main(int argc, char** argv) {
     app::Options options;

@@ -3,7 +3,7 @@
 // or on the deterministic clock.
 #include <ostream>
 
-#include "app/options.h"
+#include "host/options.h"
 
 namespace app {
 

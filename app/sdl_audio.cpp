@@ -6,14 +6,14 @@
 
 namespace app {
 
-std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string& error) {
+std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(int sampleRate, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput);
     SDL_AudioSpec want{}, have{};
-    want.freq = platform::kSampleRate;
+    want.freq = sampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 1024;
@@ -26,6 +26,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string& error) {
         return nullptr;
     }
     out->bufferFrames_ = have.samples;
+    out->sampleRate_ = sampleRate;  // SDL converts to the device's own rate
     return out;
 }
 
@@ -84,7 +85,7 @@ std::uint64_t SdlAudioOutput::heardFrames() {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto since = std::chrono::steady_clock::now() - lastPull_;
     const auto grown = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(since).count() * platform::kSampleRate / 1000000);
+        std::chrono::duration_cast<std::chrono::microseconds>(since).count() * sampleRate_ / 1000000);
     heard_ = estimateHeard(pulled_, bufferFrames_, grown, heard_);
     return heard_;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The sound card: an SDL audio device at 44,100 Hz, 16-bit stereo, that pulls the module's
+// The sound card: an SDL audio device at the music's rate, 16-bit stereo, that pulls the module's
 // samples on SDL's audio thread.
 #include <chrono>
 #include <cstdint>
@@ -20,8 +20,8 @@ std::uint64_t estimateHeard(std::uint64_t pulled, std::uint32_t bufferFrames, st
 
 class SdlAudioOutput : public platform::AudioOutput {
 public:
-    // Opens the default device; nullptr with `error` set when there is none.
-    static std::unique_ptr<SdlAudioOutput> open(std::string& error);
+    // Opens the default device at `sampleRate` Hz; nullptr with `error` set when there is none.
+    static std::unique_ptr<SdlAudioOutput> open(int sampleRate, std::string& error);
     ~SdlAudioOutput() override;
 
     void start(Source source) override;
@@ -36,6 +36,7 @@ private:
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
     std::uint32_t device_ = 0;
+    std::int64_t sampleRate_ = 0;
     std::uint32_t bufferFrames_ = 0;  // the device's buffer: one buffer plays while the next is filled
     Source source_;
 

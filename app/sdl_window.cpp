@@ -6,20 +6,13 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/argb.h"
+#include "host/argb.h"
 #include "app/keymap.h"
-#include "app/record.h"
+#include "app/record/screenshot.h"
 #include "platform/machine.h"
 
 namespace app {
 
-Prescale prescaleFor(int outW, int outH, int maxTexture) {
-    const int sx = std::clamp((outW + platform::Vga::kWidth - 1) / platform::Vga::kWidth, 1,
-                              std::max(1, maxTexture / platform::Vga::kWidth));
-    const int sy = std::clamp((outH + platform::Vga::kHeight - 1) / platform::Vga::kHeight, 1,
-                              std::max(1, maxTexture / platform::Vga::kHeight));
-    return {sx, sy};
-}
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "app/scaler.h"
+#include "host/options.h"
+#include "host/scaler.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -19,14 +19,6 @@ class Machine;
 }
 
 namespace app {
-
-// The integer prescale of the 320 x 400 picture for an output rectangle of w x h: the smallest
-// whole factors that reach the output size on both axes, so every source line becomes the same
-// number of lines before the final filtered scale.
-struct Prescale {
-    int sx, sy;
-};
-Prescale prescaleFor(int outW, int outH, int maxTexture);
 
 class SdlWindow {
 public:

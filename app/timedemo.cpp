@@ -1,7 +1,11 @@
 #include "app/timedemo.h"
 
 #include <cstdio>
+#include <iostream>
 
+#include "app/os.h"
+#include "app/signals.h"
+#include "host/host.h"
 #include "platform/machine.h"
 
 namespace app {
@@ -33,6 +37,8 @@ private:
     std::function<void()> onPlay_;
     std::function<void(std::chrono::steady_clock::duration)> onPosition_;
 };
+
+constexpr int kInterruptedExitCode = 130;
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -102,6 +108,36 @@ void Timedemo::print(std::ostream& out) const {
     std::snprintf(line, sizeof line, "pictures alone (less %.2f s of music mixing) in %.2f s: %.1f x faster\n", music,
                   pictures, pictures > 0 ? played / pictures : 0.0);
     out << line;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int runTimedemo(const Options& options) {
+    Host host(options, nullptr, std::cerr);  // the dots and the closing line would only get in the way
+    if (const int failed = host.prepare(); failed != 0) return failed;
+
+    Timedemo timedemo(host.machine(), options.fps);
+    RunResult result;
+    {
+        QuitSignals signals(host.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
+        const auto deterministic = host.deterministicLoader();
+        result = host.run([&](const std::filesystem::path& file, bool silent) {
+            return timedemo.timed(deterministic(file, silent));
+        });
+    }
+    if (result.showCode != 0) {
+        std::cout << host.consoleText() << std::flush;
+        std::cerr << "demo33: the show stopped with exit code " << result.showCode << "\n";
+        return result.showCode;
+    }
+    if (!result.traceWritten) return 1;
+    timedemo.print(std::cout);
+    if (const auto peak = peakResidentMegabytes()) std::cout << "peak resident size " << *peak << " MB\n";
+    if (result.quitRequested) {
+        std::cout << "(interrupted: the times cover the part that was played)\n";
+        return kInterruptedExitCode;
+    }
+    return 0;
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/options.h"
 #include "platform/midas.h"
 
 namespace platform {
@@ -55,5 +56,9 @@ private:
     std::vector<Scene> scenes_;
     double music_ = 0;  // mixing time since the last refresh
 };
+
+// --timedemo: the deterministic show with no output, timed per scene and printed as the table
+// above, with the peak memory. Returns the exit code.
+int runTimedemo(const Options& options);
 
 }  // namespace app

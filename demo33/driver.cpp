@@ -1,18 +1,15 @@
 // The program body: start-up, preloading, the ten scenes and the normal ending.
 #include <cmath>
-#include <cstring>
 #include <new>
+#include <string>
 
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
 Show::Show(platform::Machine& m) : vekunit::Vekunit(m) {}
-
-void Show::cls(Seg lvseg) { std::memset(lvseg.data(), 0, 64000); }
-
-void Show::clear(Seg lvseg, std::uint8_t c) { std::memset(lvseg.data(), c, 64000); }
 
 int Show::run(const std::vector<std::string>& args) {
     try {
@@ -41,7 +38,7 @@ void Show::startup(const std::vector<std::string>& args) {
     kit.midasSetDefaults();
     if (!args.empty() && args[0] == "nosound") kit.midasSDNumber = platform::Midas::kNoSoundDevice;
     kit.midasInit();
-    toASCIIZ(str.data(), "piisli.s3m");
+    toASCIIZ(str.data(), kModuleName);
     module = kit.midasLoadModule(str.data(), platform::mpS3M, nullptr);
     setems();
 

@@ -1,5 +1,5 @@
-// The picture archive "data.dat": 22 picture records (10 header bytes, a 768-byte palette,
-// 64,000 pixels) followed by bare 768-byte palettes numbered from 1. Each call opens the file,
+// The picture archive (name and layout in demo33/facts.h): picture records of header bytes, a
+// palette and the pixels, followed by bare palettes numbered from 1. Each call opens the file,
 // positions, reads and closes it again. Any failure ends the run with a run-time I/O error
 // that names the file, the position and the cause; what was read before it stays where it went.
 #include <cerrno>
@@ -7,16 +7,13 @@
 #include <cstring>
 #include <memory>
 
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
 namespace demo33 {
 
 namespace {
-
-constexpr std::uint32_t kRecordSize = 64778;
-constexpr std::int32_t kPaletteSection = 22 * 64778;
-constexpr char kArchive[] = "data.dat";
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -25,7 +22,7 @@ struct FileCloser {
 // An open archive; every operation checks its result as the run time's I/O test did.
 class Archive {
 public:
-    explicit Archive(Show& show) : show_(show), path_(show.machine.files.resolve(kArchive).string()) {
+    explicit Archive(Show& show) : show_(show), path_(show.machine.files.resolve(kArchiveName).string()) {
         file_.reset(std::fopen(path_.c_str(), "rb"));
         if (!file_) {
             const int err = errno;
@@ -80,7 +77,7 @@ private:
 namespace {
 // 64,778 * num + 10 in 32-bit arithmetic, wrapping as the original's longint did.
 std::int32_t picturePosition(std::int32_t num) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(num) * kRecordSize + 10u);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(num) * kPictureRecordBytes + kPictureHeaderBytes);
 }
 }  // namespace
 
@@ -90,7 +87,7 @@ void Show::loadscipak(std::int32_t num, Seg minne, std::uint16_t palew) {
     f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
         if (palew != 0) setcolor(static_cast<std::uint8_t>(n), r, g_, b_);
     });
-    f.read(minne.data(), 64000, "picture pixels");
+    f.read(minne.data(), kPixelBytes, "picture pixels");
     f.close();
 }
 
@@ -100,7 +97,7 @@ void Show::loadsci3pak(std::int32_t num, Seg mihin, std::uint16_t alas) {
     f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
         if (n > alas) setcolor(static_cast<std::uint8_t>(n), r, g_, b_);
     });
-    f.read(mihin.data(), 64000, "picture pixels");
+    f.read(mihin.data(), kPixelBytes, "picture pixels");
     f.close();
 }
 
@@ -112,15 +109,15 @@ void Show::loadpaleescipak(std::int32_t num, Seg mihin) {
         palg[n] = g_;
         palb[n] = b_;
     });
-    f.read(mihin.data(), 64000, "picture pixels");
+    f.read(mihin.data(), kPixelBytes, "picture pixels");
     f.close();
 }
 
 void Show::loadpalettez(std::uint8_t nummer, std::uint8_t buf, std::uint8_t setc) {
     Archive f(*this);
     // The record offset is formed in 16 bits, as the original did: records 1..43 are reachable.
-    const auto offset = static_cast<std::int16_t>(768 * (nummer - 1));
-    f.seek(kPaletteSection + offset);
+    const auto offset = static_cast<std::int16_t>(static_cast<int>(kPaletteBytes) * (nummer - 1));
+    f.seek(static_cast<std::int32_t>(kPaletteSection) + offset);
     f.palette([&](int n, std::uint8_t r, std::uint8_t g_, std::uint8_t b_) {
         if (buf == 1) {
             palr[n] = r;

@@ -93,7 +93,7 @@ void Show::alku() {
     }
     scale = 760;
     cls(vs2);
-    for (i = 63; i <= 100; ++i) setcolor(static_cast<std::uint8_t>(i), 63, 63, 63);
+    setColours(63, 100, 63);
     getpalette();
     for (i = 0; i <= 255; ++i)
         sincos[i] = static_cast<std::int16_t>(std::lround(std::sin(i * kPi / 128) * 128));
@@ -113,7 +113,7 @@ void Show::alku() {
     do {
         musicRefresh();
     } while (info->pos < 5);
-    for (i = 0; i <= 255; ++i) setcolor(static_cast<std::uint8_t>(i), 63, 63, 63);
+    setAllColours(63);
 }
 
 }  // namespace demo33

@@ -34,7 +34,7 @@ void Show::arkipaiva() {
     // The ramp's next step would be 64, which a 6-bit colour cannot hold: a fade toward it
     // would never settle and the colour would flicker. The ramp ends in white instead.
     palr[240] = palg[240] = palb[240] = 63;
-    for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
+    setAllColours(0);
     emspage(9);
     tovri = 0;
 
@@ -42,11 +42,8 @@ void Show::arkipaiva() {
         escTest();
         musicRefresh();
         fadetopalette(0, 255, 3);
-        if (info->row > 2 && info->pos == 20 && tovri < 1) {
-            cls(vs5);
-            for (int n = 224; n <= 240; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
-            tovri = 1;
-        }
+        // The one cue: the second cut-out, on fresh noise, with colours 224..240 blacked out.
+        if (info->row > 2 && info->pos == 20 && tovri < 1) { cls(vs5); setColours(224, 240, 0); tovri = 1; }
         xx = low16(d + 80 + Trunc(std::sin(0.02L * d) * std::cos(0.03L * dd) * 95.0L));
         h = low16(Trunc(std::sin(0.033L * d) * 65.0L));
         f = low16(Trunc(std::cos(0.03L * d) * 80.0L));

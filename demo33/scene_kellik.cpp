@@ -16,18 +16,24 @@ namespace demo33 {
 namespace {
 
 // Anchor colours of the glow palette; the entries between two anchors run linearly from one to
-// the other (rounded to the nearest step). The glow of kellik is shown without blue, so the
-// red and green of 0..223 make its ramp: black up to 23, then a dark red that turns into deep
-// green, olive, brick red, orange and a pale yellow-green at the top. Blue is kept for the
-// full colour of each entry. Entries 224..255 hold the two grey ramps the scene uses there.
+// the other (rounded to the nearest step). The glow of kellik is shown without blue, so red and
+// green make the picture: a contour map of ember light. The ground is a deep crimson that
+// darkens to black, and narrow bright bands at a few glow levels draw the warped grid as
+// contour lines, hotter with the level: dim red at 36 and 72 (so the first faint glow of the
+// scene already draws), dim green at 48 and 100, red at 128, scarlet at 164, orange at 200 and
+// lime at the peaks (223). Most of the screen stays dark, so the grey words
+// of the odd lines stand out over it. Blue is kept for the full colour of each entry. Entries
+// 224..255 hold the two grey ramps the scene uses there.
 struct Anchor {
     int index;
     int r, g, b;
 };
 constexpr Anchor kAnchors[] = {
-    {0, 0, 0, 0},      {23, 0, 0, 0},     {24, 2, 0, 0},     {36, 6, 1, 4},      {48, 1, 6, 14},
-    {72, 5, 10, 20},   {100, 11, 13, 23}, {114, 22, 12, 21}, {128, 32, 11, 18},  {164, 44, 19, 14},
-    {200, 53, 29, 10}, {212, 46, 36, 30}, {223, 34, 44, 58},
+    {0, 0, 0, 0},      {23, 0, 0, 0},     {24, 2, 0, 0},     {30, 4, 0, 1},     {36, 20, 3, 4},
+    {42, 4, 0, 1},     {48, 1, 6, 14},    {54, 5, 0, 1},     {66, 6, 0, 1},     {72, 30, 8, 6},
+    {78, 7, 0, 2},     {92, 7, 0, 2},     {100, 11, 13, 23}, {108, 8, 0, 2},    {120, 9, 0, 2},
+    {128, 32, 11, 18}, {136, 10, 0, 2},   {154, 11, 1, 2},   {164, 52, 14, 6},  {174, 12, 1, 2},
+    {190, 13, 2, 2},   {200, 53, 29, 10}, {208, 15, 3, 3},   {214, 18, 6, 6},   {223, 34, 44, 58},
 };
 
 constexpr int lerpRounded(int from, int to, int step, int steps) {
@@ -89,11 +95,6 @@ void Show::kellik() {
     ve = 22;
     emspage(9);
 
-    const auto cue = [this] {
-        ++tovri;
-        for (int n = 224; n <= 240; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
-    };
-
     for (;;) {
         escTest();
         tsang3(static_cast<std::uint16_t>(Random(20000) + 1), vs4, vs5);
@@ -103,10 +104,11 @@ void Show::kellik() {
         f = trunc16(std::cos(0.03L * d) * 80);
         musicRefresh();
 
-        if (info->row > 2 && info->pos == 15 && tovri < 1) cue();
-        if (info->row > 2 && info->pos == 16 && tovri < 2) cue();
-        if (info->row > 2 && info->pos == 17 && tovri < 3) cue();
-        if (info->row > 2 && info->pos == 18 && tovri < 4) cue();
+        // Stage cues, in order: each blacks out colours 224..240, which then fade back.
+        if (info->row > 2 && info->pos == 15 && tovri < 1) { ++tovri; setColours(224, 240, 0); }
+        if (info->row > 2 && info->pos == 16 && tovri < 2) { ++tovri; setColours(224, 240, 0); }
+        if (info->row > 2 && info->pos == 17 && tovri < 3) { ++tovri; setColours(224, 240, 0); }
+        if (info->row > 2 && info->pos == 18 && tovri < 4) { ++tovri; setColours(224, 240, 0); }
 
         if (d % 30 == 0 && ve < 25) ++ve;
         motblur(vs, 1);

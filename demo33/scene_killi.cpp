@@ -11,7 +11,7 @@
 namespace demo33 {
 
 void Show::killi() {
-    for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
+    setAllColours(0);
     tovri = 0;
 
     for (;;) {
@@ -43,17 +43,12 @@ void Show::killi() {
         // Flashes, in order; the last one fired in a frame sets the colour.
         const std::uint16_t pos = info->pos;
         const std::uint16_t row = info->row;
-        const auto cue = [this](bool fires, std::uint8_t level) {
-            if (!fires) return;
-            ++tovri;
-            for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), level, level, level);
-        };
-        cue(row > 11 && tovri < 1, 63);
-        cue(row > 23 && tovri < 2, 0);
-        cue(row > 31 && tovri < 3, 63);
-        cue(row > 47 && tovri < 4, 0);
-        cue(row > 55 && tovri < 5, 63);
-        cue(row > 31 && pos == 9 && tovri < 6, 0);
+        if (row > 11 && tovri < 1) { ++tovri; setAllColours(63); }
+        if (row > 23 && tovri < 2) { ++tovri; setAllColours(0); }
+        if (row > 31 && tovri < 3) { ++tovri; setAllColours(63); }
+        if (row > 47 && tovri < 4) { ++tovri; setAllColours(0); }
+        if (row > 55 && tovri < 5) { ++tovri; setAllColours(63); }
+        if (row > 31 && pos == 9 && tovri < 6) { ++tovri; setAllColours(0); }
 
         // Stamps of the current stage, in table order.
         if (tovri < 1) mies3(1, 39, 16, 113, 23, 58, 7, vs4, vs3);

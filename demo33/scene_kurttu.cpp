@@ -33,7 +33,7 @@ void Show::kurttu() {
     flip(emmpage, vs3);
     getpalette();
     for (i = 240; i <= 255; ++i) palr[i] = palg[i] = palb[i] = static_cast<std::uint8_t>(4 * (i - 240));
-    for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 63, 63, 63);
+    setAllColours(63);
 
     for (;;) {
         escTest();

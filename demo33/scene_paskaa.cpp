@@ -21,7 +21,7 @@ void Show::paskaa() {
         const auto grey = static_cast<std::uint8_t>(n);
         setcolor(grey, grey, grey, grey);
     }
-    for (int n = 64; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 63, 63, 63);
+    setColours(64, 255, 63);
     RandSeed = 20000;
 
     for (;;) {

@@ -23,7 +23,7 @@ void Show::sorkki() {
     flip400b(vs2, SegA000, 0);
     flip400b(vs2, SegA000, 1);
     clear(vs3, 190);
-    for (int n = 1; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 63, 63, 63);
+    setColours(1, 255, 63);
     cls(vs);
     loadscipak(12, vs2, 1);
     cls(vs2);
@@ -103,11 +103,11 @@ void Show::aurinko() {
         flip400b(vs2, SegA000, 0);
         flip400b(vs5, SegA000, 1);
         pois = true;
-        if (info->row % 16 == 0)
-            for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 63, 63, 63);
+        if (info->row % 16 == 0) setAllColours(63);
         fadetopalette(0, 255, 5);
-        if (info->pos == 27 && tovri < 1) ++tovri;
-        if (info->row > 31 && info->pos == 27 && tovri < 2) ++tovri;
+        // Stage cues, in order: each brings on the next cut-out.
+        if (info->pos == 27 && tovri < 1) { ++tovri; }
+        if (info->row > 31 && info->pos == 27 && tovri < 2) { ++tovri; }
         if (pois) {
             pois = false;
             return;

@@ -22,12 +22,7 @@ void Show::trangi() {
     count = 0;
     oo = 0;
     getpalette();
-    for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 63, 63, 63);
-
-    const auto flash = [this](std::uint8_t level) {
-        ++tovri;
-        for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), level, level, level);
-    };
+    setAllColours(63);
 
     for (;;) {
         escTest();
@@ -37,11 +32,12 @@ void Show::trangi() {
         xx = static_cast<std::int16_t>(xx - dd);
         d = static_cast<std::int16_t>(d + 1);
 
-        if (info->row > 11 && tovri < 1) flash(63);
-        if (info->row > 23 && tovri < 2) flash(0);
-        if (info->row > 31 && tovri < 3) flash(63);
-        if (info->row > 47 && tovri < 4) flash(0);
-        if (info->row > 55 && tovri < 5) flash(63);
+        // Flashes, in order; the last one fired in a frame sets the colour.
+        if (info->row > 11 && tovri < 1) { ++tovri; setAllColours(63); }
+        if (info->row > 23 && tovri < 2) { ++tovri; setAllColours(0); }
+        if (info->row > 31 && tovri < 3) { ++tovri; setAllColours(63); }
+        if (info->row > 47 && tovri < 4) { ++tovri; setAllColours(0); }
+        if (info->row > 55 && tovri < 5) { ++tovri; setAllColours(63); }
 
         if (!fade) fadetopalette(0, 255, 3);
 
@@ -116,7 +112,7 @@ void Show::trangi() {
             flip400b(vs5, SegA000, 0);
             if (count < 31) flip400b(vs3, SegA000, 1);
             if (count == 31) {
-                for (int n = 0; n <= 210; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
+                setColours(0, 210, 0);
                 cls(vs3);
                 flip400b(vs3, SegA000, 1);
             }

@@ -11,21 +11,6 @@ namespace demo33 {
 
 namespace {
 
-// One cue: fires while tovri is below `bound` when the music is at `pos` (any position when
-// pos < 0) and past `rowAbove`; every colour then becomes black or white.
-struct Cue {
-    int pos;
-    int rowAbove;
-    std::int16_t bound;
-    std::uint8_t colour;
-};
-constexpr std::uint8_t kBlack = 0, kWhite = 63;
-constexpr Cue kCues[] = {
-    {-1, 7, 1, kBlack},  {-1, 15, 2, kWhite}, {-1, 23, 3, kBlack}, {-1, 31, 4, kWhite},
-    {-1, 39, 5, kBlack}, {-1, 47, 6, kWhite}, {-1, 55, 7, kBlack}, {23, -1, 8, kWhite},
-    {23, 7, 9, kWhite},  {23, 15, 10, kBlack}, {23, 23, 11, kWhite},
-};
-
 // The cut-outs of stages first..last: source corner and size in the mapped bank, destination
 // corner in vs5. Stages 0..3 come from bank 13, the later ones from bank 11.
 struct CutOut {
@@ -42,7 +27,7 @@ constexpr CutOut kCutOuts[] = {
 }  // namespace
 
 void Show::tyravyo() {
-    for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 63, 63, 63);
+    setAllColours(63);
     cls(vs);
     flip400b(vs, SegA000, 0);
     flip400b(vs, SegA000, 1);
@@ -70,14 +55,21 @@ void Show::tyravyo() {
         musicRefresh();
         dd = low16(Trunc(std::sin(0.026L * de) * 15.0L));
         dr = low16(Trunc(std::cos(0.026L * de + dd) * 14.0L));
-        // Several cues can fire in one pass when the scene starts late; the last colour stays.
-        for (const Cue& cue : kCues) {
-            if (cue.pos >= 0 && info->pos != cue.pos) continue;
-            if (cue.rowAbove >= 0 && info->row <= cue.rowAbove) continue;
-            if (tovri >= cue.bound) continue;
-            ++tovri;
-            for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), cue.colour, cue.colour, cue.colour);
-        }
+        // Flashes to black (0) or white (63), in order. Several can fire in one pass when the
+        // scene starts late; the last colour stays.
+        const std::uint16_t pos = info->pos;
+        const std::uint16_t row = info->row;
+        if (row > 7 && tovri < 1) { ++tovri; setAllColours(0); }
+        if (row > 15 && tovri < 2) { ++tovri; setAllColours(63); }
+        if (row > 23 && tovri < 3) { ++tovri; setAllColours(0); }
+        if (row > 31 && tovri < 4) { ++tovri; setAllColours(63); }
+        if (row > 39 && tovri < 5) { ++tovri; setAllColours(0); }
+        if (row > 47 && tovri < 6) { ++tovri; setAllColours(63); }
+        if (row > 55 && tovri < 7) { ++tovri; setAllColours(0); }
+        if (pos == 23 && tovri < 8) { ++tovri; setAllColours(63); }
+        if (pos == 23 && row > 7 && tovri < 9) { ++tovri; setAllColours(63); }
+        if (pos == 23 && row > 15 && tovri < 10) { ++tovri; setAllColours(0); }
+        if (pos == 23 && row > 23 && tovri < 11) { ++tovri; setAllColours(63); }
         ++de;
         xx = static_cast<std::int16_t>(xx + dd);
         yy = static_cast<std::int16_t>(yy + dr);

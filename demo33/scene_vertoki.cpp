@@ -93,18 +93,13 @@ void Show::vertoki() {
         // Stage cues, in order; several can fire in one frame, each flashes white.
         const std::uint16_t pos = info->pos;
         const std::uint16_t row = info->row;
-        const auto cue = [this](bool fires) {
-            if (!fires) return;
-            ++tovri;
-            for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 63, 63, 63);
-        };
-        cue(row > 23 && tovri < 2);
-        cue(row > 31 && tovri < 3);
-        cue(row > 55 && tovri < 4);
-        cue(pos == 6 && row > 0 && tovri < 5);
-        cue(row > 23 && pos == 6 && tovri < 6);
-        cue(row > 55 && pos == 6 && tovri < 7);
-        cue(pos == 7 && tovri < 8);
+        if (row > 23 && tovri < 2) { ++tovri; setAllColours(63); }
+        if (row > 31 && tovri < 3) { ++tovri; setAllColours(63); }
+        if (row > 55 && tovri < 4) { ++tovri; setAllColours(63); }
+        if (pos == 6 && row > 0 && tovri < 5) { ++tovri; setAllColours(63); }
+        if (row > 23 && pos == 6 && tovri < 6) { ++tovri; setAllColours(63); }
+        if (row > 55 && pos == 6 && tovri < 7) { ++tovri; setAllColours(63); }
+        if (pos == 7 && tovri < 8) { ++tovri; setAllColours(63); }
 
         escTest();
         if (pos == 7) fade = true;
@@ -133,7 +128,7 @@ void Show::vertoki() {
 
     // Ending: picture 5 shown white, killi's map (bank 7 with rings), texture and stamps.
     loadpaleescipak(5, vs2);
-    for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 63, 63, 63);
+    setAllColours(63);
     flip400b(vs2, SegA000, 1);
     flip400b(vs2, SegA000, 0);
     emspage(7);
@@ -175,7 +170,7 @@ void Show::vertoki() {
         setcolor(static_cast<std::uint8_t>(i), grey, grey, grey);
     }
     getpalette();
-    for (int n = 0; n <= 255; ++n) setcolor(static_cast<std::uint8_t>(n), 0, 0, 0);
+    setAllColours(0);
 }
 
 }  // namespace demo33

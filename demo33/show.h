@@ -27,8 +27,8 @@ public:
     int run(const std::vector<std::string>& args);
 
     // --- Driver
-    void cls(Seg lvseg);
-    void clear(Seg lvseg, std::uint8_t c);
+    // The show's cls and clear are the unit's: the original program declared copies of its own
+    // with the same behaviour, and the scenes called those.
     void startup(const std::vector<std::string>& args);  // buffers, kit, module, banks, pictures
     void buildSineTables();
     void scenes();                                        // the ten scenes in order
@@ -38,9 +38,13 @@ public:
     void writeClosingLine();
 
     // --- Picture archive
+    // Picture `num` (0..21) into the picture bytes of `minne`/`mihin`, its palette into the DAC
+    // when `palew` is not 0 (loadscipak), into the DAC for the entries above `alas` only
+    // (loadsci3pak), or into the target palr, palg, palb (loadpaleescipak).
     void loadscipak(std::int32_t num, Seg minne, std::uint16_t palew);
     void loadsci3pak(std::int32_t num, Seg mihin, std::uint16_t alas);
     void loadpaleescipak(std::int32_t num, Seg mihin);
+    // Palette record `nummer` (from 1) into the target when `buf` is 1, into the DAC when `setc` is 1.
     void loadpalettez(std::uint8_t nummer, std::uint8_t buf, std::uint8_t setc);
 
     // --- Music
@@ -53,19 +57,54 @@ public:
     }
     [[noreturn]] void abortPath();
 
+    // --- Colours
+    // Colours first..last (inclusive, upward) become the grey (level, level, level), level
+    // 0..63: one setcolor each, the same port writes as a loop over setcolor.
+    void setColours(std::uint8_t first, std::uint8_t last, std::uint8_t level) {
+        for (int n = first; n <= last; ++n) setcolor(static_cast<std::uint8_t>(n), level, level, level);
+    }
+    // All 256 colours: 0 is black, 63 white.
+    void setAllColours(std::uint8_t level) { setColours(0, 255, level); }
+
     // --- Lines and plots
+    // The line routines walk from (xstart, ystart) to (xend, yend), both ends included, and add
+    // light to the pixels they visit. Coordinates are words: a negative one is far outside.
+    // Adds 12 to vs3 (from 209 on the pixel becomes 218); the line ends at its first pixel
+    // outside x 1..318, y 1..198.
     void lina(std::uint16_t xstart, std::uint16_t ystart, std::uint16_t xend, std::uint16_t yend);
+    // Adds 1 + (e as a word >> 3) to the pixels of vs3 below 66, inside x 2..317, y 1..198;
+    // pixels outside are skipped.
     void livalo(std::uint16_t xstart, std::uint16_t ystart, std::uint16_t xend, std::uint16_t yend);
+    // Add ehe (linea) or ve (lineb) to the pixels of vs below 245 (linea) or 210 (lineb), inside
+    // x 1..318, y 1..198; the sum wraps at 256. `j` is not looked at (the show passes 1).
     void linea(std::uint16_t xstart, std::uint16_t ystart, std::uint16_t xend, std::uint16_t yend, std::uint8_t j);
     void lineb(std::uint16_t xstart, std::uint16_t ystart, std::uint16_t xend, std::uint16_t yend, std::uint8_t j);
+    // Rows 100..199 of vs3 into vs4, each shifted by up to 10 bytes either way along a sine whose
+    // phase `g` moves on by 100 a call. Uses x, r, y, se and yys.
     void putsini();
+    // Adds columns 1..30, rows 1..30 of vs into vs2 at (x + 1, y + 1) onward, each sum at most
+    // 128. x and y are signed: pixels off the picture on any side are skipped. Uses yy and paa.
     void mies5b(std::int16_t x, std::int16_t y);
+    // Scatters pixels of vs3 into vs4: picture offsets x + 19,000 down to x + 1, mask bytes of
+    // emmpage from x + randi up. A pixel other than 1 goes where its mask byte is 1, nudged by
+    // oe and ii. Offsets wrap at 64 KB; the show passes x 3,000, 23,000 or 43,000 and randi
+    // 0..1,999.
     void puttext(std::uint16_t x, std::uint16_t randi);
+    // Copies the pixels with x + y even from `mista` onto `mihin`: a checkerboard.
     void fflip(Seg mista, Seg mihin);
 
     // --- Sprites and picture shifts
+    // Adds the xk x yk block at (x, y) of `mista` onto (xn, yn) of `mihin`. A pixel is read as
+    // a word with its right-hand neighbour and skipped when that word is `tausta`; otherwise the
+    // word plus the destination's word at the source offset, at most 65, is written. Offsets
+    // are 16-bit and wrap; nothing is clipped.
     void sprite2(std::int16_t tausta, std::uint16_t x, std::uint16_t y, std::uint16_t xk, std::uint16_t yk,
                  std::uint16_t xn, std::uint16_t yn, Seg mista, Seg mihin);
+    // The picture shifts: `mihin` takes `mista` moved `kohta` bytes toward offset 0. tsang3 folds
+    // the first kohta + 1 bytes in at the end, one place early (kohta 0..63,999 in the show);
+    // tsang is tsang3 from emmpage onto vs5; tsang2 shifts vs4 onto vs5 without folding, the
+    // end coming from vs4's margin, and does nothing when kohta, as a word, is above 1,536.
+    // All three leave their loop counter in k.
     void tsang(std::uint16_t kohta);
     void tsang2(std::int16_t kohta);
     void tsang3(std::uint16_t kohta, Seg mista, Seg mihin);
@@ -75,6 +114,10 @@ public:
     static void driftWords(std::uint8_t* map, std::uint32_t words, std::uint16_t even, std::uint16_t odd);
 
     // --- Scenes, in playing order
+    // Every cue of a scene is one `if`, in the order the cues are tested: the test of the music
+    // (pos, row) and of the stage (tovri), then on the same line what the cue does, e.g.
+    //     if (row > 23 && tovri < 2) { ++tovri; setAllColours(63); }
+    // Several cues can fire in the same frame; each is tested after the earlier ones have acted.
     void alku();
     void drotate();
     void vertoki();

@@ -15,7 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
+<<<<<<< HEAD
+#include "host/host.h"
+=======
 #include "app/setup.h"
+#include "demo33/facts.h"
+>>>>>>> facts
 #include "demo33/show.h"
 #include "platform/machine.h"
 
@@ -31,7 +36,7 @@ struct Loaders {
     Loaders() {
         for (platform::Seg* p : {&show.vs, &show.vs2, &show.vs3, &show.vs4, &show.vs5}) *p = machine.memory.allocate();
         show.setems();
-        machine.files.setOverride("data.dat", file);
+        machine.files.setOverride(demo33::kArchiveName, file);
     }
     ~Loaders() { std::filesystem::remove(file); }
 
@@ -58,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Loaders loaders;
     if (size < 4) return 0;
     const std::uint32_t length = (data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24) %
-                                 static_cast<std::uint32_t>(app::kArchiveSize + 2 * 768 + 1);
+                                 static_cast<std::uint32_t>(demo33::kArchiveBytes + 2 * demo33::kPaletteBytes + 1);
     std::string bytes(length, '\0');
     if (size > 4)
         for (std::uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(data[4 + i % (size - 4)]);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "demo33/tiny_s3m.h"
 
 namespace {
@@ -54,11 +55,12 @@ int main() {
     fx.effects = {{0, 10, 3, 0}, {1, 0, 1, 1}, {1, 1, 20, 255}, {1, 5, 3, 0}};
     put(m + "effects.s3m", fx.bytes());
 
-    const std::uint32_t full = 22 * 64778 + 22 * 768;
+    using namespace demo33;
+    const std::uint32_t full = kArchiveBytes;
     archive("full", full, 96);
     archive("one_byte_short", full - 1, 96);
     archive("empty", 0, 0);
-    archive("in_picture_5", 64778 * 5 + 300, 33);
-    archive("in_palettes", 22 * 64778 + 10 * 768 + 5, 48);
-    archive("longer", full + 768, 96);
+    archive("in_picture_5", kPictureRecordBytes * 5 + 300, 33);
+    archive("in_palettes", kPaletteSection + 10 * kPaletteBytes + 5, 48);
+    archive("longer", full + kPaletteBytes, 96);
 }

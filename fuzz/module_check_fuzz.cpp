@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "platform/openmpt_music.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);
     try {
-        platform::checkModule(bytes, "fuzz.s3m");
+        platform::checkModule(bytes, "fuzz.s3m", demo33::kFinalPosition);
     } catch (const platform::MusicError& e) {
         if (std::string(e.what()).rfind("fuzz.s3m: ", 0) != 0) std::abort();  // the message names the file
         return 0;
     }
     // Accepted: the show's player must be able to play it.
-    platform::DeterministicMusic music(bytes, 35);
+    platform::DeterministicMusic music(bytes, 35, demo33::kSampleRate);
     music.play();
     platform::mpInformation info;
     for (int k = 0; k < 8; ++k) music.position(info);

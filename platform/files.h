@@ -1,7 +1,7 @@
 #pragma once
-// Where the show's data files are found. The show opens files by their bare names
-// ("data.dat", "piisli.s3m"); this maps a name to a path: an explicit path given on the command
-// line first, then the current directory, then the folders of the bundled files.
+// Where the show's data files are found. The show opens files by their bare names; this maps a
+// name to a path: an explicit path given on the command line first, then the current directory,
+// then the folders of the bundled files.
 #include <filesystem>
 #include <map>
 #include <string>

@@ -29,8 +29,9 @@ std::string describeFile(const DataFiles& files, const std::string& name) {
 }
 }  // namespace
 
-void Machine::startTrace(TraceWriter& writer, int fps, const std::string& clock) {
-    writer.comment("data " + describeFile(files, "data.dat") + ", music " + describeFile(files, "piisli.s3m") +
+void Machine::startTrace(TraceWriter& writer, int fps, const std::string& clock, const std::string& archiveName,
+                         const std::string& moduleName) {
+    writer.comment("data " + describeFile(files, archiveName) + ", music " + describeFile(files, moduleName) +
                    ", fps " + std::to_string(fps) + ", " + clock);
     writer.comment("k pos row screen dac scene");
     trace = &writer;

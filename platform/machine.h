@@ -56,9 +56,11 @@ public:
     std::uint64_t refreshCount = 0; // refreshes so far
     TraceWriter* trace = nullptr;
 
-    // Writes the trace's header (the data file and the module with their sizes, the frame rate
-    // and the clock) and sends every following refresh to `writer`.
-    void startTrace(TraceWriter& writer, int fps, const std::string& clock);
+    // Writes the trace's header and sends every following refresh to `writer`. The header names
+    // the show's archive and module (`archiveName`, `moduleName`: the bare names the show opens,
+    // resolved through `files`) with their sizes, then the frame rate and the clock.
+    void startTrace(TraceWriter& writer, int fps, const std::string& clock, const std::string& archiveName,
+                    const std::string& moduleName);
 
     void picture(std::uint8_t* out) const { vga.picture(out); }
     std::uint64_t screenHash() const;

@@ -97,8 +97,8 @@ void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name
 
 // ---------------------------------------------------------------------------------------------
 
-ModuleRenderer::ModuleRenderer(const std::vector<std::uint8_t>& module)
-    : quiet_(nullptr), mod_(openModule(module, quiet_)) {
+ModuleRenderer::ModuleRenderer(const std::vector<std::uint8_t>& module, std::int32_t sampleRate)
+    : sampleRate_(sampleRate), quiet_(nullptr), mod_(openModule(module, quiet_)) {
     mod_->set_repeat_count(-1);  // the kit keeps playing until it is stopped
 }
 
@@ -108,7 +108,7 @@ void ModuleRenderer::restart() { mod_->set_position_order_row(0, 0); }
 
 void ModuleRenderer::render(std::int16_t* out, std::size_t frames) {
     while (frames > 0) {
-        const std::size_t got = mod_->read_interleaved_stereo(kSampleRate, frames, out);
+        const std::size_t got = mod_->read_interleaved_stereo(sampleRate_, frames, out);
         if (got == 0) {  // the song has ended: silence
             std::fill(out, out + 2 * frames, std::int16_t{0});
             return;
@@ -140,13 +140,13 @@ void ModuleRenderer::fill(mpInformation& info) const {
 
 // ---------------------------------------------------------------------------------------------
 
-DeterministicMusic::DeterministicMusic(const std::vector<std::uint8_t>& module, int fps)
-    : renderer_(module), fps_(fps) {
+DeterministicMusic::DeterministicMusic(const std::vector<std::uint8_t>& module, int fps, std::int32_t sampleRate)
+    : renderer_(module, sampleRate), fps_(fps) {
     if (fps <= 0) throw MusicError("deterministic music needs a frame rate above 0");
 }
 
-std::uint64_t DeterministicMusic::framesBefore(std::uint64_t k, int fps) {
-    return k * static_cast<std::uint64_t>(kSampleRate) / static_cast<std::uint64_t>(fps);
+std::uint64_t DeterministicMusic::framesBefore(std::uint64_t k, int fps, std::int32_t sampleRate) {
+    return k * static_cast<std::uint64_t>(sampleRate) / static_cast<std::uint64_t>(fps);
 }
 
 void DeterministicMusic::play() {
@@ -155,7 +155,8 @@ void DeterministicMusic::play() {
 }
 
 void DeterministicMusic::position(mpInformation& info) {
-    renderer_.advance(framesBefore(k_ + 1, fps_) - framesBefore(k_, fps_), audioSink);
+    const std::int32_t rate = renderer_.sampleRate();
+    renderer_.advance(framesBefore(k_ + 1, fps_, rate) - framesBefore(k_, fps_, rate), audioSink);
     ++k_;
     renderer_.fill(info);
 }
@@ -169,8 +170,8 @@ Clock steadyClock() {
     };
 }
 
-WallClockMusic::WallClockMusic(const std::vector<std::uint8_t>& module, Clock clock)
-    : renderer_(module), clock_(std::move(clock)) {}
+WallClockMusic::WallClockMusic(const std::vector<std::uint8_t>& module, std::int32_t sampleRate, Clock clock)
+    : renderer_(module, sampleRate), clock_(std::move(clock)) {}
 
 void WallClockMusic::play() {
     renderer_.restart();
@@ -180,7 +181,7 @@ void WallClockMusic::play() {
 
 void WallClockMusic::position(mpInformation& info) {
     const auto elapsed = std::max(clock_() - start_, std::chrono::nanoseconds{0});
-    const auto target = static_cast<std::uint64_t>(elapsed.count()) / 1000 * kSampleRate / 1000000;
+    const auto target = static_cast<std::uint64_t>(elapsed.count()) / 1000 * renderer_.sampleRate() / 1000000;
     if (target > rendered_) {
         renderer_.advance(target - rendered_, nullptr);
         rendered_ = target;
@@ -191,8 +192,8 @@ void WallClockMusic::position(mpInformation& info) {
 // ---------------------------------------------------------------------------------------------
 
 StreamedMusic::StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output,
-                             Clock clock)
-    : renderer_(module), output_(std::move(output)), clock_(std::move(clock)) {}
+                             std::int32_t sampleRate, Clock clock)
+    : renderer_(module, sampleRate), output_(std::move(output)), clock_(std::move(clock)) {}
 
 StreamedMusic::~StreamedMusic() { stop(); }
 
@@ -230,7 +231,7 @@ void StreamedMusic::followClock() {
     }
     const auto elapsed = std::max(clock_() - lostAt_, std::chrono::nanoseconds{0});
     const std::uint64_t target =
-        renderedAtLoss_ + static_cast<std::uint64_t>(elapsed.count()) / 1000 * kSampleRate / 1000000;
+        renderedAtLoss_ + static_cast<std::uint64_t>(elapsed.count()) / 1000 * renderer_.sampleRate() / 1000000;
     scratch_.resize(2 * kPiece);
     while (rendered_ < target)
         render(scratch_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(target - rendered_, kPiece)));

@@ -3,7 +3,7 @@
 //
 // Three backends play a checked module:
 // - DeterministicMusic: refresh k first advances the player by exactly
-//   floor((k + 1) * 44100 / fps) - floor(k * 44100 / fps) samples, then reports. Used for
+//   floor((k + 1) * rate / fps) - floor(k * rate / fps) samples, then reports. Used for
 //   recording, timing and tests: the same inputs always give the same positions and audio.
 // - WallClockMusic: the silent device. It advances with a clock and renders to nowhere.
 // - StreamedMusic: a real audio device (an AudioOutput) pulls samples on its own thread; the
@@ -12,6 +12,10 @@
 // libopenmpt is not thread-safe, so each backend keeps its module on one side only: the
 // streamed backend renders only on the audio side and publishes, per rendered piece, the
 // sample count and the position; the refresh picks the snapshot the listener is hearing.
+//
+// The sample rate and the order position a module must reach are the show's facts, not the
+// machine's: every backend and the module check take them as arguments, so that the value is
+// written in one place above this layer. A backend keeps its rate for its whole life.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -22,6 +26,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/midas.h"
@@ -32,11 +37,8 @@ class module;
 
 namespace platform {
 
-inline constexpr std::int32_t kSampleRate = 44100;
-// The last scene ends at this order position: a module that never gets there cannot drive the show.
-inline constexpr std::uint16_t kFinalPosition = 28;
-
-// Receives rendered audio: `frames` frames of 16-bit interleaved stereo (left, right) at 44,100 Hz.
+// Receives rendered audio: `frames` frames of 16-bit interleaved stereo (left, right) at the
+// backend's sample rate.
 using AudioSink = std::function<void(const std::int16_t* interleavedStereo, std::size_t frames)>;
 
 // Larger files are not read: Scream Tracker 3 modules are far smaller.
@@ -48,19 +50,18 @@ inline constexpr std::uint64_t kLongestSong = std::uint64_t{kCheckRate} * 60 * 3
 // Reads `file` and checks it with checkModule. Throws MusicError naming the file and the reason
 // (missing, a directory or not a plain file, unreadable, too large, or what checkModule refuses).
 std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file,
-                                            std::uint16_t finalPosition = kFinalPosition);
+                                            std::uint16_t finalPosition);
 
 // Checks, by playing it through quickly without sound, that the module in `bytes` is a Scream
 // Tracker 3 module whose playback reaches order position `finalPosition` within kLongestSong.
 // Throws MusicError starting with `name` and giving the reason (empty, not a module, order list
 // too short, end markers or jumps that never get there, too slow to get there).
-void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name,
-                 std::uint16_t finalPosition = kFinalPosition);
+void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name, std::uint16_t finalPosition);
 
-// One playing module. Not thread-safe: one thread at a time.
+// One playing module, rendered at `sampleRate` Hz. Not thread-safe: one thread at a time.
 class ModuleRenderer {
 public:
-    explicit ModuleRenderer(const std::vector<std::uint8_t>& module);
+    ModuleRenderer(const std::vector<std::uint8_t>& module, std::int32_t sampleRate);
     ~ModuleRenderer();
     ModuleRenderer(const ModuleRenderer&) = delete;
     ModuleRenderer& operator=(const ModuleRenderer&) = delete;
@@ -71,8 +72,10 @@ public:
     // Advances by `frames` frames, handing the rendered audio to `sink` when there is one.
     void advance(std::uint64_t frames, const AudioSink& sink);
     void fill(mpInformation& info) const;  // numChannels, speed, BPM, pos, pattern, row
+    std::int32_t sampleRate() const { return sampleRate_; }
 
 private:
+    std::int32_t sampleRate_;
     std::ostream quiet_;  // libopenmpt's log, discarded
     std::unique_ptr<openmpt::module> mod_;
     std::vector<std::int16_t> scratch_;
@@ -80,9 +83,10 @@ private:
 
 class DeterministicMusic : public MusicBackend {
 public:
-    DeterministicMusic(const std::vector<std::uint8_t>& module, int fps);
+    DeterministicMusic(const std::vector<std::uint8_t>& module, int fps,
+                       std::int32_t sampleRate);
 
-    // Every rendered sample, in order, as it is rendered: 44,100 Hz, 16-bit interleaved stereo.
+    // Every rendered sample, in order, as it is rendered: 16-bit interleaved stereo at the rate.
     // A recorder sets it before the show starts; empty means the audio is dropped.
     AudioSink audioSink;
 
@@ -90,10 +94,10 @@ public:
     void position(mpInformation& info) override;
     void stop() override {}
 
-    // floor(k * 44100 / fps): frames rendered before refresh k.
-    static std::uint64_t framesBefore(std::uint64_t k, int fps);
+    // floor(k * sampleRate / fps): frames rendered before refresh k.
+    static std::uint64_t framesBefore(std::uint64_t k, int fps, std::int32_t sampleRate);
     std::uint64_t refreshes() const { return k_; }
-    std::uint64_t renderedFrames() const { return framesBefore(k_, fps_); }
+    std::uint64_t renderedFrames() const { return framesBefore(k_, fps_, renderer_.sampleRate()); }
 
 private:
     ModuleRenderer renderer_;
@@ -107,7 +111,7 @@ Clock steadyClock();
 
 class WallClockMusic : public MusicBackend {
 public:
-    explicit WallClockMusic(const std::vector<std::uint8_t>& module, Clock clock = steadyClock());
+    WallClockMusic(const std::vector<std::uint8_t>& module, std::int32_t sampleRate, Clock clock = steadyClock());
 
     void play() override;
     void position(mpInformation& info) override;
@@ -141,8 +145,9 @@ public:
     // Frames rendered per published snapshot (about 5.8 ms, well inside one frame of the show).
     static constexpr std::size_t kPiece = 256;
 
+    // `output` pulls at `sampleRate` Hz.
     StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output,
-                  Clock clock = steadyClock());
+                  std::int32_t sampleRate, Clock clock = steadyClock());
     ~StreamedMusic() override;
 
     // Called once, on the refresh's thread, when the device is lost; from then on the music goes

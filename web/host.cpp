@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "app/argb.h"
-#include "app/options.h"
-#include "app/setup.h"
-#include "demo33/show.h"
+#include "demo33/facts.h"
+#include "host/argb.h"
+#include "host/options.h"
+#include "host/host.h"
 #include "platform/machine.h"
 #include "platform/openmpt_music.h"
 
@@ -91,7 +91,7 @@ private:
 class WebAudioOutput : public platform::AudioOutput {
 public:
     static constexpr std::size_t kPiece = 2048;
-    static constexpr double kAhead = 0.4 * platform::kSampleRate;  // frames queued ahead
+    static constexpr double kAhead = 0.4 * demo33::kSampleRate;  // frames queued ahead
 
     void start(Source source) override {
         source_ = std::move(source);
@@ -165,33 +165,23 @@ std::chrono::nanoseconds now() {
 }
 
 int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors) {
-    auto machine = std::make_unique<platform::Machine>(
-        platform::MachineConfig{options.show.emsPages, &out, &errors});
-    app::configureFiles(machine->files, options.show, "/");
-    std::vector<std::uint8_t> module;
-    if (const int code = app::checkFiles(machine->files, module, errors); code != 0) return code;
+    app::Host host(options.show, &out, errors, "/");
+    if (const int code = host.prepare(); code != 0) return code;
 
-    platform::TraceWriter trace;
-    if (const int code = app::openTrace(*machine, trace, options.show, errors); code != 0) return code;
-
+    // WebAudio, unless the show asked for the silent device or the page could not make an
+    // audio context.
     WebAudioOutput* audio = nullptr;
-    if (options.show.deterministic) {
-        machine->midas.loader = app::deterministicLoader(module, options.show.fps);
-    } else {
-        // WebAudio unless the show asked for the silent device; the silent device also when the
-        // page could not make an audio context.
-        machine->midas.loader = [&audio, &errors, &module](const std::filesystem::path&,
-                                                           bool silent) -> std::unique_ptr<platform::MusicBackend> {
-            if (!silent && !js_audio_available()) {
-                errors << "demo33: no audio output in this browser; the music plays on the silent device\n";
-                silent = true;
-            }
-            if (silent) return std::make_unique<platform::WallClockMusic>(module);
-            auto output = std::make_unique<WebAudioOutput>();
-            audio = output.get();
-            return std::make_unique<platform::StreamedMusic>(module, std::move(output));
-        };
-    }
+    auto webAudio = [&audio](std::string& whyNot) -> std::unique_ptr<platform::AudioOutput> {
+        if (!js_audio_available()) {
+            whyNot = "no audio output in this browser";
+            return nullptr;
+        }
+        auto output = std::make_unique<WebAudioOutput>();
+        audio = output.get();
+        return output;
+    };
+    auto loader = options.show.deterministic ? host.deterministicLoader()
+                                             : app::realTimeLoader(host.module(), webAudio, errors);
 
     // Refreshes 1/fps apart on a fixed schedule, the browser getting the waits (sleeping whole
     // milliseconds from the end of each wait would lose a little every frame). A run more than a
@@ -199,41 +189,36 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
     // every 10 ms, so the page stays responsive.
     const std::chrono::nanoseconds period(1000000000LL / options.show.fps);
     std::chrono::nanoseconds next = now(), lastYield = now();
-    std::chrono::nanoseconds lastShown{};
+    app::PresentGate gate;
     std::vector<std::uint8_t> indices(platform::Vga::kPixels);
     std::vector<std::uint8_t> rgba(platform::Vga::kPixels * 4);
     std::array<std::uint8_t, 64> keys{};
-    machine->onRefresh = [&](platform::Machine& m, const platform::mpInformation& info) {
-        const int keyCount = js_take_keys(keys.data(), static_cast<int>(keys.size()));
-        for (int i = 0; i < keyCount; ++i) m.keys.push(keys[static_cast<std::size_t>(i)]);
-        if (options.frames && m.refreshCount + 1 >= *options.frames) m.quitRequested = true;
-        if (audio) audio->pump();
+    return host
+        .run(std::move(loader),
+             [&](platform::Machine& m, const platform::mpInformation& info) {
+                 const int keyCount = js_take_keys(keys.data(), static_cast<int>(keys.size()));
+                 for (int i = 0; i < keyCount; ++i) m.keys.push(keys[static_cast<std::size_t>(i)]);
+                 if (options.frames && m.refreshCount + 1 >= *options.frames) m.quitRequested = true;
+                 if (audio) audio->pump();
 
-        // The picture at most once per 1/120 s, so an unpaced run is not held up by the canvas.
-        if (now() - lastShown >= std::chrono::microseconds(8333)) {
-            lastShown = now();
-            m.picture(indices.data());
-            app::rgbaPicture(indices.data(), indices.size(), m.dac.table(), rgba.data());
-            js_present(rgba.data(), platform::Vga::kWidth, platform::Vga::kHeight);
-            js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
-        }
+                 if (gate.due()) {
+                     m.picture(indices.data());
+                     app::rgbaPicture(indices.data(), indices.size(), m.dac.table(), rgba.data());
+                     js_present(rgba.data(), platform::Vga::kWidth, platform::Vga::kHeight);
+                     js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
+                 }
 
-        if (!options.unpaced) {
-            next += period;
-            const auto t = now();
-            if (t > next + period) next = t;
-            yieldFor(std::max(next - t, std::chrono::nanoseconds(0)));
-        } else if (now() - lastYield >= std::chrono::milliseconds(10)) {
-            yieldFor({});
-            lastYield = now();
-        }
-    };
-
-    auto show = std::make_unique<demo33::Show>(*machine);
-    int code = show->run(options.show.showArgs);
-    machine->onRefresh = nullptr;
-    if (!app::closeTrace(trace, options.show, errors) && code == 0) code = 1;
-    return code;
+                 if (!options.unpaced) {
+                     next += period;
+                     const auto t = now();
+                     if (t > next + period) next = t;
+                     yieldFor(std::max(next - t, std::chrono::nanoseconds(0)));
+                 } else if (now() - lastYield >= std::chrono::milliseconds(10)) {
+                     yieldFor({});
+                     lastYield = now();
+                 }
+             })
+        .exitCode();
 }
 
 }  // namespace

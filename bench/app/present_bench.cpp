@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/argb.h"
-#include "app/scaler.h"
+#include "host/argb.h"
+#include "host/scaler.h"
 #include "platform/machine.h"
 #include "vekunit/vekunit.h"
 

@@ -2,12 +2,15 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "app/argb.h"
+#include "host/argb.h"
 #include "app/keymap.h"
-#include "app/pacer.h"
+#include "host/pacer.h"
 #include "app/sdl_window.h"
-#include "app/setup.h"
+#include "demo33/facts.h"
+#include "host/host.h"
 #include "platform/files.h"
 
 namespace {
@@ -143,15 +146,36 @@ TEST_F(DataSearch, ArchiveRefusedWhenMissingOrShort) {
     EXPECT_EQ(app::checkArchive(files, errors), 2);
     EXPECT_NE(errors.str().find("data.dat: picture archive not found"), std::string::npos) << errors.str();
 
-    file("cwd/data.dat", app::kArchiveSize - 1);
+    file("cwd/data.dat", demo33::kArchiveBytes - 1);
     errors.str("");
     EXPECT_EQ(app::checkArchive(files, errors), 100);
     EXPECT_NE(errors.str().find("too short: 1442011 bytes"), std::string::npos) << errors.str();
 
-    file("cwd/data.dat", app::kArchiveSize);
+    file("cwd/data.dat", demo33::kArchiveBytes);
     errors.str("");
     EXPECT_EQ(app::checkArchive(files, errors), 0);
     EXPECT_EQ(errors.str(), "");
 }
 
 }  // namespace
+
+// The window, the recorder and the web page place and enlarge the picture by one rule. The page's
+// script repeats it (web/page/layout.js), and its node test reads this same table.
+TEST(WindowPicture, LayoutTableSharedWithThePage) {
+    std::ifstream table(std::string(DEMO33_TESTS_DIR) + "/app/layout_table.txt");
+    ASSERT_TRUE(table) << "tests/app/layout_table.txt";
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        int width = 0, height = 0, x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0;
+        ASSERT_TRUE(in >> width >> height >> x >> y >> w >> h >> sx >> sy) << line;
+        const app::Rect r = app::displayRect(width, height);
+        const app::Prescale p = app::prescaleFor(r.width, r.height);
+        EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height, p.sx, p.sy}), (std::vector<int>{x, y, w, h, sx, sy}))
+            << width << "x" << height;
+        ++rows;
+    }
+    EXPECT_GE(rows, 10);
+}

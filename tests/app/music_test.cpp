@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "demo33/tiny_s3m.h"
 #include "platform/openmpt_music.h"
 
@@ -13,11 +14,13 @@ using platform::mpInformation;
 using tinys3m::Effect;
 using tinys3m::Module;
 
+// The show's rate, 44,100 Hz: the sample counts and positions below are counted at it.
+constexpr std::int32_t kRate = demo33::kSampleRate;
 constexpr std::uint64_t kRow = 5292;  // samples per row at speed 6, tempo 125
 
 std::string refusal(const std::filesystem::path& file) {
     try {
-        platform::loadCheckedModule(file);
+        platform::loadCheckedModule(file, demo33::kFinalPosition);
     } catch (const platform::MusicError& e) {
         return e.what();
     }
@@ -86,7 +89,7 @@ TEST(ModuleCheck, AcceptsSkipMarkersAndJumpsThatGetThere) {
 TEST(DeterministicMusic, AdvancesExactSampleCountsPerRefresh) {
     const auto bytes = tinys3m::straight(30).bytes();
     for (const int fps : {35, 30, 1000, 7}) {
-        platform::DeterministicMusic music(bytes, fps);
+        platform::DeterministicMusic music(bytes, fps, kRate);
         std::uint64_t sunk = 0;
         std::vector<std::size_t> sizes;
         music.audioSink = [&](const std::int16_t*, std::size_t frames) { sunk += frames; };
@@ -96,7 +99,7 @@ TEST(DeterministicMusic, AdvancesExactSampleCountsPerRefresh) {
             const std::uint64_t before = sunk;
             music.position(info);
             sizes.push_back(sunk - before);
-            ASSERT_EQ(sunk, (k + 1) * 44100 / fps) << "fps " << fps << " refresh " << k;
+            ASSERT_EQ(sunk, (k + 1) * kRate / fps) << "fps " << fps << " refresh " << k;
         }
         if (fps == 1000) {  // 44.1 samples per refresh: 44 and 45 in turn, never drifting
             EXPECT_EQ(sizes[0], 44u);
@@ -107,7 +110,7 @@ TEST(DeterministicMusic, AdvancesExactSampleCountsPerRefresh) {
 
 TEST(DeterministicMusic, ReportsThePositionAfterAdvancing) {
     Module m = tinys3m::straight(30);
-    platform::DeterministicMusic music(m.bytes(), 35);  // 1,260 samples per refresh
+    platform::DeterministicMusic music(m.bytes(), 35, kRate);  // 1,260 samples per refresh
     music.play();
     mpInformation info;
     struct Expect {
@@ -132,7 +135,7 @@ TEST(DeterministicMusic, ReportsThePositionAfterAdvancing) {
 
 TEST(WallClockMusic, FollowsTheClock) {
     std::chrono::nanoseconds now{5'000'000'000};
-    platform::WallClockMusic music(tinys3m::straight(30).bytes(), [&] { return now; });
+    platform::WallClockMusic music(tinys3m::straight(30).bytes(), kRate, [&] { return now; });
     music.play();
     mpInformation info;
     now += std::chrono::milliseconds(1000);  // 44,100 samples: row 8 (8.33 rows)
@@ -177,7 +180,7 @@ TEST(StreamedMusic, ReportsWhatIsHeardNotWhatIsRendered) {
     const std::uint64_t latency = 2 * kRow + 100;
     auto output = std::make_unique<FakeOutput>(latency);
     FakeOutput* device = output.get();
-    platform::StreamedMusic music(tinys3m::straight(30).bytes(), std::move(output));
+    platform::StreamedMusic music(tinys3m::straight(30).bytes(), std::move(output), kRate);
     mpInformation info;
     music.play();
     EXPECT_TRUE(device->running());
@@ -208,7 +211,7 @@ TEST(StreamedMusic, GoesOnWithTheClockWhenTheDeviceIsLost) {
     std::chrono::nanoseconds now{1'000'000'000};
     auto output = std::make_unique<FakeOutput>(0);
     FakeOutput* device = output.get();
-    platform::StreamedMusic music(tinys3m::straight(30).bytes(), std::move(output), [&] { return now; });
+    platform::StreamedMusic music(tinys3m::straight(30).bytes(), std::move(output), kRate, [&] { return now; });
     int notices = 0;
     music.onDeviceLost = [&] { ++notices; };
     mpInformation info;

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/setup.h"
+#include "host/host.h"
 #include "child_process.h"
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "demo33/tiny_s3m.h"
 #include "platform/console.h"
@@ -108,7 +109,7 @@ TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
         {"archive missing", tmp("no_such.dat"), module, 2, "picture archive not found"},
         {"archive empty", cut(archive, 0, "empty.dat"), module, 100, "too short: 0 bytes"},
         {"archive cut in a picture", cut(archive, 70000, "cut1.dat"), module, 100, "too short: 70000 bytes"},
-        {"archive one byte short", cut(archive, app::kArchiveSize - 1, "cut2.dat"), module, 100,
+        {"archive one byte short", cut(archive, demo33::kArchiveBytes - 1, "cut2.dat"), module, 100,
          "too short: 1442011 bytes"},
         {"archive is a directory", tmp("a_directory"), module, 5, "is a directory"},
         {"archive is a pipe", fifo("data.fifo"), module, 5, "not a regular file"},
@@ -210,16 +211,20 @@ TEST_F(Signals, ASecondInterruptEndsAShowThatNoLongerRefreshes) {
 }
 
 TEST_F(Signals, InterruptedRecordingLeavesNothingAndSaysSo) {
-    // Ctrl+C reaches ffmpeg too; SIGTERM only the program, which must then end ffmpeg itself.
+    // Ctrl+C reaches ffmpeg too; SIGTERM and SIGHUP (the terminal closed) only the program, which
+    // must then end ffmpeg itself.
     struct Case {
         std::string out;
         int signal;
         bool group;
     };
-    std::vector<Case> cases = {{tmp("frames").string() + "/", SIGINT, true}};
+    std::vector<Case> cases = {{tmp("frames").string() + "/", SIGINT, true},
+                               {tmp("hup-frames").string() + "/", SIGHUP, false}};
     if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) {
         cases.push_back({tmp("show.mp4").string(), SIGINT, true});
         cases.push_back({tmp("show.mkv").string(), SIGTERM, false});
+        cases.push_back({tmp("hup.mp4").string(), SIGHUP, false});
+        cases.push_back({tmp("hup.mkv").string(), SIGHUP, false});
     }
     for (const auto& [out, signal, group] : cases) {
         const bool folder = out.back() == '/';
@@ -233,7 +238,7 @@ TEST_F(Signals, InterruptedRecordingLeavesNothingAndSaysSo) {
         // folder, or a hidden file that ffmpeg writes beside the video.
         const std::string pid = std::to_string(child.pid());
         const fs::path partial = folder ? target / (".demo33-recording-" + pid)
-                                        : target.parent_path() / ("." + target.filename().string() + ".partial-" + pid);
+                                        : target.parent_path() / (".demo33-recording-" + pid + target.extension().string());
         // The signal comes once frames are being written, however slowly the show starts.
         const fs::path grows = folder ? partial / "000000.png" : partial;
         const bool recording = child.waitFor(
@@ -252,6 +257,31 @@ TEST_F(Signals, InterruptedRecordingLeavesNothingAndSaysSo) {
         EXPECT_FALSE(fs::exists(target)) << target;
         EXPECT_FALSE(fs::exists(partial)) << partial;
     }
+}
+
+// A recording onto a file system that fills up ends with one line naming the cause, the
+// documented exit code and nothing left behind, in bounded time, for every form. The file system
+// is a small tmpfs mounted here, which needs root (and a system that lets the test mount).
+TEST(Program, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const fs::path disk = tmp("small-disk");
+    fs::create_directories(disk);
+    if (std::system(("mount -t tmpfs -o size=3m demo33test '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (a container without the right to mount)";
+    std::vector<std::string> outs = {"frames/"};
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) outs.insert(outs.end(), {"show.mp4", "show.mkv"});
+    for (const auto& out : outs) {
+        const std::string target = (disk / out).string();
+        Child child({kProgram, "--size", "640x480", "--record", target});
+        const Result r = child.finish(120s);
+        EXPECT_FALSE(r.hung) << out;
+        EXPECT_EQ(r.code, 1) << out << ": " << r.err;
+        const std::string named = out.back() == '/' ? (disk / "frames").string() : target;
+        EXPECT_NE(r.err.find("demo33: disk full while writing " + named), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(fs::is_empty(disk)) << out << ": something was left on the disk";
+    }
+    std::system(("umount '" + disk.string() + "'").c_str());
 }
 
 // The program's own data files, end to end on the deterministic clock: in the sanitizer build

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "demo33/facts.h"
 #include "demo33/tiny_s3m.h"
 #include "platform/openmpt_music.h"
 #include "scenes/scene_fixture.h"
@@ -135,9 +136,10 @@ WholeShow runWholeShow(const std::string& traceName) {
     const auto tracePath = std::filesystem::temp_directory_path() / traceName;
 
     SceneFixture fx;
-    fx.machine.files.setOverride("piisli.s3m", module);
+    fx.machine.files.setOverride(demo33::kModuleName, module);
     fx.machine.midas.loader = [](const std::filesystem::path& file, bool) {
-        return std::make_unique<platform::DeterministicMusic>(platform::loadCheckedModule(file), 35);
+        return std::make_unique<platform::DeterministicMusic>(
+            platform::loadCheckedModule(file, demo33::kFinalPosition), 35, demo33::kSampleRate);
     };
     WholeShow out;
     fx.machine.onRefresh = [&out](platform::Machine& m, const platform::mpInformation&) {
@@ -145,7 +147,7 @@ WholeShow runWholeShow(const std::string& traceName) {
     };
     platform::TraceWriter trace;
     EXPECT_TRUE(trace.open(tracePath.string()));
-    fx.machine.startTrace(trace, 35, "deterministic clock");
+    fx.machine.startTrace(trace, 35, "deterministic clock", demo33::kArchiveName, demo33::kModuleName);
     out.code = fx.show.run({"nosound"});
     trace.close();
     out.console = fx.console.str();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "demo33/facts.h"
 #include "scenes/scene_fixture.h"
 
 namespace {
@@ -108,13 +109,18 @@ TEST_F(Loaders, PaletteRecordFlags) {
 }
 
 TEST_F(Loaders, MissingArchiveIsFileNotFound) {
-    fx.machine.files.setOverride("data.dat", std::filesystem::temp_directory_path() / "demo33_no_such_archive.dat");
+    fx.machine.files.setOverride(demo33::kArchiveName,
+                                 std::filesystem::temp_directory_path() / "demo33_no_such_archive.dat");
     const std::string message = runError(2, [&] { fx.show.loadscipak(0, fx.show.vs, 0); });
     EXPECT_NE(message.find("demo33_no_such_archive.dat: cannot open"), std::string::npos) << message;
 }
 
 TEST_F(Loaders, ShortPixelsWriteOnlyWhatWasRead) {
-    fx.machine.files.setOverride("data.dat", truncated(64778 * 3 + 778 + 1000, "demo33_short_pixels.dat"));
+    // Picture 3's record cut 1,000 bytes into its pixels.
+    using namespace demo33;
+    fx.machine.files.setOverride(
+        kArchiveName, truncated(kPictureRecordBytes * 3 + kPictureHeaderBytes + kPaletteBytes + 1000,
+                                "demo33_short_pixels.dat"));
     std::memset(fx.show.vs.data(), 0xAA, 65536);
     const std::string message = runError(100, [&] { fx.show.loadscipak(3, fx.show.vs, 0); });
     EXPECT_NE(message.find("demo33_short_pixels.dat: cannot read 64000 bytes (picture pixels) at byte 195112: "
@@ -127,7 +133,9 @@ TEST_F(Loaders, ShortPixelsWriteOnlyWhatWasRead) {
 
 TEST_F(Loaders, ShortPaletteRecordStopsAtTheMissingEntry) {
     // Record 7 starts at 1,425,116 + 6 * 768; 100 whole entries and one component are there.
-    fx.machine.files.setOverride("data.dat", truncated(1425116 + 6 * 768 + 301, "demo33_short_palette.dat"));
+    using namespace demo33;
+    fx.machine.files.setOverride(kArchiveName,
+                                 truncated(kPaletteSection + 6 * kPaletteBytes + 301, "demo33_short_palette.dat"));
     fx.show.palr.fill(0x3F);
     const std::string message = runError(100, [&] { fx.show.loadpalettez(7, 1, 0); });
     EXPECT_NE(message.find("cannot read 3 bytes (a palette entry) at byte 1430024"), std::string::npos) << message;

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/data_dirs.h"
-#include "app/options.h"
-#include "app/setup.h"
+#include "demo33/facts.h"
+#include "host/data_dirs.h"
+#include "host/options.h"
+#include "host/host.h"
 #include "platform/files.h"
 
 namespace {
@@ -44,7 +45,7 @@ protected:
         fs::current_path(previous_);
         fs::remove_all(prefix_);
     }
-    void file(const std::string& where, std::uintmax_t size = app::kArchiveSize) {
+    void file(const std::string& where, std::uintmax_t size = demo33::kArchiveBytes) {
         std::ofstream(prefix_ / where, std::ios::binary).put('\0');
         fs::resize_file(prefix_ / where, size);
     }

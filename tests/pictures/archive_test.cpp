@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "demo33/facts.h"
 #include "tools/pictures/archive.h"
 #include "tools/pictures/sheet.h"
 
@@ -30,10 +31,12 @@ std::vector<Picture>* ArchiveTest::pictures_ = nullptr;
 std::vector<std::uint8_t>* ArchiveTest::archive_ = nullptr;
 
 TEST_F(ArchiveTest, HasTheSizeTheShowNeeds) {
-  // 22 records of 64,778 bytes, then palette records up to number 22 at least.
-  EXPECT_EQ(kRecordBytes, 64778u);
+  // 22 records of 64,778 bytes, then palette records up to number 22 at least: the layout the
+  // show reads (demo33/facts.h).
+  EXPECT_EQ(kRecordBytes, demo33::kPictureRecordBytes);
   EXPECT_EQ(kPaletteSection, 1425116u);
-  EXPECT_GE(archive_->size(), 1442012u);
+  EXPECT_EQ(kPaletteSection, demo33::kPaletteSection);
+  EXPECT_GE(archive_->size(), demo33::kArchiveBytes);
   EXPECT_EQ(archive_->size(), kPaletteSection + 768u * kPaletteRecords);
 }
 

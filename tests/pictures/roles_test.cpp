@@ -38,6 +38,9 @@ void PrintTo(const Copy& c, std::ostream* os) { *os << c.scene; }
 const std::vector<Range> kVertokiLit = {{151, 223}, {240, 255}};  // still lit while 0..150 fade
 const std::vector<Range> kKurttuLit = {{218, 224}, {240, 255}};
 const std::vector<Range> kGreyCuts = {{224, 239}};
+// Kellik shows both grey ramps; its words keep their faces in the upper one, which its cues do
+// not black out.
+const std::vector<Range> kKellikCuts = {{224, 255}};
 
 const Copy kCopies[] = {
     {"vertoki 1", 4, 23, 0, 233, 44, true, kVertokiLit},
@@ -62,9 +65,9 @@ const Copy kCopies[] = {
     {"trangi 5", 15, 25, 144, 167, 29, true},
     {"trangi 6 and kurttu", 9, 0, 0, 168, 145, true, kKurttuLit},
     {"trangi 7", 15, 88, 0, 218, 44, true},
-    {"kellik 1", 18, 21, 10, 127, 48, true, kGreyCuts},
-    {"kellik 2", 18, 170, 21, 103, 48, true, kGreyCuts},
-    {"kellik 3", 18, 17, 68, 150, 48, true, kGreyCuts},
+    {"kellik 1", 18, 21, 10, 127, 48, true, kKellikCuts},
+    {"kellik 2", 18, 170, 21, 103, 48, true, kKellikCuts},
+    {"kellik 3", 18, 17, 68, 150, 48, true, kKellikCuts},
     {"arkipaiva 1", 18, 185, 70, 114, 46, true, kGreyCuts},
     {"arkipaiva 2", 18, 21, 118, 183, 46, true, kGreyCuts},
     {"tyravyo 0", 20, 5, 1, 93, 47, true},
@@ -140,6 +143,68 @@ INSTANTIATE_TEST_SUITE_P(Scenes, CopiedRectangle, ::testing::ValuesIn(kCopies),
                            std::replace_if(s.begin(), s.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
                            return s;
                          });
+
+// Cut-outs a scene shows at the same time, each with the corner it lands on: where one of them
+// has art, none of the others may (their words would be drawn over each other, on the same or on
+// alternating lines).
+struct Placed {
+  int picture, x, y, w, h, to_x, to_y;
+};
+struct Together {
+  const char* scene;
+  std::vector<Placed> cuts;
+};
+
+TEST(CutOutsShownTogether, NeverCoverEachOther) {
+  const Together groups[] = {
+      {"vertoki stage 4", {{4, 154, 125, 54, 26, 98, 49}, {4, 5, 62, 125, 44, 38, 79}, {4, 16, 107, 36, 25, 188, 99}}},
+      {"vertoki stage 6", {{4, 16, 107, 36, 25, 188, 99}, {4, 8, 134, 77, 47, 8, 129}, {4, 170, 74, 110, 26, 118, 152}}},
+      {"killi stage 3", {{8, 10, 48, 82, 45, 2, 30}, {8, 127, 58, 50, 25, 80, 69}, {8, 177, 7, 97, 50, 10, 96}}},
+      {"killi stage 5", {{8, 6, 134, 97, 35, 130, 46}, {8, 121, 127, 154, 41, 130, 86}}},
+      {"trangi stage 2", {{15, 14, 0, 67, 44, 50, 9}, {15, 18, 45, 127, 29, 20, 55}, {15, 17, 75, 102, 45, 70, 90}}},
+      {"trangi stage 4", {{15, 23, 120, 48, 23, 10, 125}, {15, 25, 144, 167, 29, 130, 147}}},
+      {"trangi stage 5", {{9, 0, 0, 168, 145, 35, 46}, {15, 88, 0, 218, 44, 46, 72}}},
+      {"tyravyo stage 5", {{21, 0, 0, 51, 22, 90, 5}, {21, 52, 0, 60, 87, 20, 10}}},
+      {"tyravyo stage 7", {{21, 0, 24, 47, 21, 40, 25}, {21, 0, 45, 52, 24, 90, 75}}},
+      {"tyravyo stage 10", {{21, 112, 0, 31, 43, 150, 5}, {21, 7, 126, 240, 74, 45, 45}, {21, 144, 4, 175, 122, 60, 55}}},
+  };
+  for (const Together& g : groups) {
+    std::vector<int> owner(static_cast<std::size_t>(kPixelCount), -1);
+    for (std::size_t k = 0; k < g.cuts.size(); ++k) {
+      const Placed& p = g.cuts[k];
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+          if (pixels(p.picture).at(p.x + x, p.y + y) == 1) continue;
+          const int sx = p.to_x + x, sy = p.to_y + y;
+          if (sx < 0 || sx >= kWidth || sy < 0 || sy >= kHeight) continue;
+          int& o = owner[static_cast<std::size_t>(sy * kWidth + sx)];
+          ASSERT_EQ(o, -1) << g.scene << ": cut-outs " << o + 1 << " and " << k + 1 << " meet at (" << sx << ", " << sy << ")";
+          o = static_cast<int>(k);
+        }
+    }
+  }
+}
+
+// Kellik blacks out 224..240 on each cue and fades them back over more than a second: the word
+// that a cue brings must be there at once, so its faces lie in the ramp above.
+TEST(Kellik, CutOutsReadWhileTheCueHasTheLowerGreysBlack) {
+  const Copy* cuts[] = {&kCopies[0], &kCopies[0], &kCopies[0]};
+  int n = 0;
+  for (const Copy& c : kCopies)
+    if (std::string(c.scene).starts_with("kellik")) cuts[n++] = &c;
+  ASSERT_EQ(n, 3);
+  for (const Copy* c : cuts) {
+    int face = 0, art = 0;
+    for (int y = c->y; y < c->y + c->h; ++y)
+      for (int x = c->x; x < c->x + c->w; ++x) {
+        const std::uint8_t v = pixels(c->picture).at(x, y);
+        if (v == 1) continue;
+        ++art;
+        face += v > 240;
+      }
+    EXPECT_GE(face * 3, art) << c->scene;
+  }
+}
 
 TEST(Alku, GlowIsARoundSoftStampThatStaysBelowTheCeiling) {
   // mies5b adds columns 1..30, rows 1..30 of picture 0 and saturates at 128.

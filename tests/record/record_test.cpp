@@ -2,16 +2,23 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
-#include "app/png_writer.h"
-#include "app/record.h"
-#include "app/recorder.h"
+#include "app/record/ffmpeg_process.h"
+#include "app/record/ffmpeg_sink.h"
+#include "app/record/png_folder_sink.h"
+#include "app/record/png_writer.h"
+#include "app/record/run_record.h"
+#include "app/record/recorder.h"
 #include "app/timedemo.h"
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 #include "platform/scripted_music.h"
@@ -23,6 +30,7 @@ namespace fs = std::filesystem;
 using platform::ScriptedMusic;
 
 constexpr int kFps = 35;
+constexpr std::uint64_t kRate = demo33::kSampleRate;  // the rate of every recording
 constexpr app::Size kSize{64, 48};
 
 // The audio every test recording carries: a saw in the left channel, its negative in the right.
@@ -31,7 +39,7 @@ std::int16_t toneSample(std::uint64_t frame, int channel) {
     return channel == 0 ? v : static_cast<std::int16_t>(-v);
 }
 
-// Scripted positions with audio: refresh k renders floor((k+1)*44100/fps) - floor(k*44100/fps)
+// Scripted positions with audio: refresh k renders floor((k+1)*rate/fps) - floor(k*rate/fps)
 // frames of the tone, as the deterministic clock does. When the script runs out the show is
 // asked to leave, so it ends by its abort path at the next refresh.
 class ToneMusic : public platform::MusicBackend {
@@ -42,7 +50,7 @@ public:
 
     void play() override { k_ = 0; }
     void position(platform::mpInformation& info) override {
-        const std::uint64_t from = k_ * 44100 / kFps, to = (k_ + 1) * 44100 / kFps;
+        const std::uint64_t from = k_ * kRate / kFps, to = (k_ + 1) * kRate / kFps;
         std::vector<std::int16_t> buf;
         for (std::uint64_t f = from; f < to; ++f) buf.push_back(toneSample(f, 0)), buf.push_back(toneSample(f, 1));
         if (sink_) sink_(buf.data(), to - from);
@@ -85,9 +93,9 @@ struct ScriptedShow {
     fs::path tracePath;
 
     explicit ScriptedShow(const fs::path& dir) : tracePath(dir / "trace.txt") {
-        machine.files.setOverride("data.dat", scenetest::fixtureArchive());
+        machine.files.setOverride(demo33::kArchiveName, scenetest::fixtureArchive());
         EXPECT_TRUE(trace.open(tracePath.string()));
-        machine.startTrace(trace, kFps, "scripted");
+        machine.startTrace(trace, kFps, "scripted", demo33::kArchiveName, demo33::kModuleName);
     }
 
     int run(ToneMusic::Sink sink) {
@@ -161,7 +169,7 @@ void expectFrameFolder(const fs::path& folder, std::uint64_t frames) {
     EXPECT_TRUE(fs::exists(folder / app::PngFolderSink::frameName(frames - 1)));
 
     // music.wav: exactly the samples of `frames` refreshes, in order.
-    const std::uint64_t audioFrames = frames * 44100 / kFps;
+    const std::uint64_t audioFrames = frames * kRate / kFps;
     const std::string wav = readFile(folder / "music.wav");
     ASSERT_EQ(wav.size(), 44 + audioFrames * 4);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -216,10 +224,25 @@ TEST(Record, OutputKindAndSettings) {
         std::string out;
         RecordFormat want;
     } cases[] = {{"show.mp4", RecordFormat::Mp4}, {"SHOW.MKV", RecordFormat::Mkv}, {"frames/", RecordFormat::Frames},
-                 {"frames", RecordFormat::Frames}, {dir.path().string() + ".d", RecordFormat::Frames},
+                 {"frames", RecordFormat::Frames}, {"my.frames/", RecordFormat::Frames},
                  {dir.path().string(), RecordFormat::Frames}};
     for (const auto& c : cases) EXPECT_EQ(app::recordFormat(c.out), c.want) << c.out;
-    EXPECT_THROW(app::recordFormat("show.avi"), app::RecordError);
+    // Anything else is refused naming the three forms, never quietly made into a folder.
+    for (const std::string& bad : std::vector<std::string>{"show.avi", "show.mp3", "a.txt", "-", "", dir.path().string() + ".d"}) {
+        try {
+            app::recordFormat(bad);
+            ADD_FAILURE() << bad << " accepted";
+        } catch (const app::RecordError& e) {
+            EXPECT_NE(std::string(e.what()).find("NAME.mp4"), std::string::npos) << e.what();
+        }
+    }
+    // An existing video is replaced only when asked to; a folder of frames needs no leave.
+    const fs::path video = dir.path() / "old.mp4";
+    std::ofstream(video) << "earlier";
+    EXPECT_THROW(app::checkRecordTarget(video.string(), RecordFormat::Mp4, false), app::RecordError);
+    EXPECT_NO_THROW(app::checkRecordTarget(video.string(), RecordFormat::Mp4, true));
+    EXPECT_NO_THROW(app::checkRecordTarget((dir.path() / "new.mkv").string(), RecordFormat::Mkv, false));
+    EXPECT_NO_THROW(app::checkRecordTarget(dir.path().string(), RecordFormat::Frames, false));
 
     EXPECT_NO_THROW(app::checkRecordSettings(RecordFormat::Mp4, 25, {1280, 960}));
     EXPECT_NO_THROW(app::checkRecordSettings(RecordFormat::Mkv, 120, {641, 481}));
@@ -297,8 +320,8 @@ TEST(RecordVideo, FirstTwoScenesToMkvMatchTheFramesAndTheMusic) {
     // The music track is the tone, sample for sample, and ends within a frame of the picture.
     const std::string audio = capture("ffmpeg -v error -i '" + video.string() + "' -map 0:a -f s16le -");
     const std::uint64_t audioFrames = audio.size() / 4;
-    EXPECT_EQ(audioFrames, frames * 44100 / kFps);
-    EXPECT_LE(std::abs(static_cast<double>(frames) / kFps - static_cast<double>(audioFrames) / 44100), 1.0 / kFps);
+    EXPECT_EQ(audioFrames, frames * kRate / kFps);
+    EXPECT_LE(std::abs(static_cast<double>(frames) / kFps - static_cast<double>(audioFrames) / kRate), 1.0 / kFps);
     const auto want = toneFrames(audioFrames);
     EXPECT_EQ(std::memcmp(audio.data(), want.data(), want.size() * 2), 0) << "audio differs or is silent";
     expectFrameFolder(folder, frames);
@@ -315,7 +338,7 @@ TEST(RecordVideo, Mp4CarriesH264AndAacOfTheRightLength) {
         for (int k = 0; k < kFrames; ++k) {
             std::fill(frame.begin(), frame.end(), static_cast<std::uint8_t>(k * 3));
             sink.video(frame.data());
-            const std::uint64_t from = k * 44100ull / kFps, to = (k + 1) * 44100ull / kFps;
+            const std::uint64_t from = k * kRate / kFps, to = (k + 1) * kRate / kFps;
             const auto all = toneFrames(to);
             sink.audio(all.data() + 2 * from, to - from);
         }
@@ -337,6 +360,69 @@ TEST(RecordVideo, DiscardedVideoLeavesNothing) {
         for (int k = 0; k < 5; ++k) sink.video(frame.data());
     }  // destroyed without finish(): a failed recording
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// No wait on ffmpeg is unbounded: an ffmpeg that takes nothing, one that has failed, and the
+// show asking to stop each end a frame write with the cause, in bounded time. Stand-ins for
+// ffmpeg are shell scripts.
+TEST(RecordVideo, WritesToFfmpegEndWithTheCauseInBoundedTime) {
+    TempDir dir;
+    const auto script = [&](const std::string& name, const std::string& body) {
+        const fs::path path = dir.path() / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    };
+    std::atomic<bool> cancel{false};
+    const struct {
+        const char* what;
+        fs::path program;
+        bool cancelSoon;
+        std::string cause;
+    } cases[] = {
+        {"takes nothing", script("stuck", "exec sleep 30"), false, "ffmpeg stopped taking data"},
+        {"failed", script("fails", "echo 'first line' >&2; echo 'Invalid argument' >&2; exit 1"), false,
+         "ffmpeg stopped: Invalid argument"},
+        {"asked to stop", script("stuck2", "exec sleep 30"), true, "interrupted"},
+    };
+    const std::vector<std::uint8_t> frame(4 << 20, 7);  // far more than a pipe holds
+    for (const auto& c : cases) {
+        cancel = false;
+        app::FfmpegProcess process(c.program, {c.program.string()},
+                                   {&cancel, dir.path() / "out.mkv", std::chrono::milliseconds(500)});
+        std::thread stopper([&] {
+            if (!c.cancelSoon) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            cancel = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        std::string cause;
+        EXPECT_FALSE(process.writeVideo(frame.data(), frame.size(), cause)) << c.what;
+        stopper.join();
+        EXPECT_EQ(cause, c.cause) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+    }
+}
+
+// A recording killed outright leaves its temporary file or folder; the next one in that place
+// removes those of processes that no longer run, and only those.
+TEST(Record, StaleLeftoversOfDeadRecordingsAreRemoved) {
+    TempDir dir;
+    const fs::path dead = dir.path() / ".demo33-recording-999999999";
+    const fs::path deadVideo = dir.path() / ".demo33-recording-999999998.mkv";
+    const fs::path running = dir.path() / ".demo33-recording-1";  // init runs as long as the machine does
+    const fs::path other = dir.path() / ".demo33-recording-notes";
+    fs::create_directories(dead / "sub");
+    std::ofstream(dead / "000000.png") << "x";
+    for (const auto& file : {deadVideo, running, other}) std::ofstream(file) << "x";
+    {
+        app::PngFolderSink sink(dir.path(), kSize);
+        sink.discard();
+    }
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(deadVideo));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST(Timedemo, PrintsFramesAndSpeedPerSceneAndAgainstRealTime) {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/png_writer.h"
-#include "app/scaler.h"
-#include "app/screenshot.h"
+#include "app/record/png_writer.h"
+#include "host/scaler.h"
+#include "app/record/screenshot.h"
 #include "platform/machine.h"
 
 namespace {

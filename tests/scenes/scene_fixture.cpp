@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "demo33/facts.h"
+
 namespace scenetest {
 
 std::uint8_t fixturePixel(int n, std::uint32_t o) {
@@ -32,16 +34,19 @@ std::filesystem::path fixtureArchive() {
         // One file per test process: tests run in parallel and must not rewrite each other's archive.
         auto p = std::filesystem::temp_directory_path() /
                  ("demo33_scene_fixture_data_" + std::to_string(::getpid()) + ".dat");
+        using namespace demo33;
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        for (int n = 0; n < 22; ++n) {
-            std::string rec(64778, '\0');
+        for (int n = 0; n < static_cast<int>(kPictureCount); ++n) {
+            std::string rec(kPictureRecordBytes, '\0');
             for (int i = 0; i < 256; ++i)
-                for (int k = 0; k < 3; ++k) rec[10 + 3 * i + k] = static_cast<char>(fixturePictureColour(n, i, k));
-            for (std::uint32_t o = 0; o < 64000; ++o) rec[778 + o] = static_cast<char>(fixturePixel(n, o));
+                for (int k = 0; k < 3; ++k)
+                    rec[kPictureHeaderBytes + 3 * i + k] = static_cast<char>(fixturePictureColour(n, i, k));
+            for (std::uint32_t o = 0; o < kPixelBytes; ++o)
+                rec[kPictureHeaderBytes + kPaletteBytes + o] = static_cast<char>(fixturePixel(n, o));
             out.write(rec.data(), static_cast<std::streamsize>(rec.size()));
         }
-        for (int m = 1; m <= 22; ++m) {
-            std::string rec(768, '\0');
+        for (int m = 1; m <= static_cast<int>(kLastPaletteRecord); ++m) {
+            std::string rec(kPaletteBytes, '\0');
             for (int i = 0; i < 256; ++i)
                 for (int k = 0; k < 3; ++k) rec[3 * i + k] = static_cast<char>(fixturePaletteRecordColour(m, i, k));
             out.write(rec.data(), static_cast<std::streamsize>(rec.size()));
@@ -53,7 +58,7 @@ std::filesystem::path fixtureArchive() {
 
 SceneFixture::SceneFixture(std::uint16_t emsPages)
     : machine(platform::MachineConfig{emsPages, &console, &errors}), show(machine) {
-    machine.files.setOverride("data.dat", fixtureArchive());
+    machine.files.setOverride(demo33::kArchiveName, fixtureArchive());
 }
 
 void SceneFixture::startMachine() {
@@ -68,7 +73,7 @@ void SceneFixture::playScript(std::vector<Step> steps) {
     machine.midas.loader = [steps = std::move(steps)](const std::filesystem::path&, bool) {
         return std::make_unique<platform::ScriptedMusic>(steps);
     };
-    show.module = machine.midas.midasLoadModule("piisli.s3m", platform::mpS3M, nullptr);
+    show.module = machine.midas.midasLoadModule(demo33::kModuleName, platform::mpS3M, nullptr);
     machine.midas.midasPlayModule(show.module, 0);
 }
 

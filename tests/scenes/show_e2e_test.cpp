@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 #include "platform/openmpt_music.h"
@@ -39,14 +40,16 @@ ShowRun playShow(const std::string& name) {
     {
         platform::Machine m({256, &console, &errors});
         m.files.clearSearchDirs();
-        m.files.setOverride("data.dat", bundled / "data.dat");
-        m.files.setOverride("piisli.s3m", bundled / "piisli.s3m");
+        using namespace demo33;
+        m.files.setOverride(kArchiveName, bundled / kArchiveName);
+        m.files.setOverride(kModuleName, bundled / kModuleName);
         m.midas.loader = [](const std::filesystem::path& file, bool) {
-            return std::make_unique<platform::DeterministicMusic>(platform::loadCheckedModule(file), kFps);
+            return std::make_unique<platform::DeterministicMusic>(platform::loadCheckedModule(file, kFinalPosition),
+                                                                  kFps, kSampleRate);
         };
         platform::TraceWriter trace;
         if (!trace.open(tracePath.string())) return run;
-        m.startTrace(trace, kFps, "deterministic clock");
+        m.startTrace(trace, kFps, "deterministic clock", kArchiveName, kModuleName);
         demo33::Show show(m);
         run.code = show.run({"nosound"});
         m.trace = nullptr;

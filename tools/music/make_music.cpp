@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cues.h"
 #include "piisli.h"
 #include "render.h"
 #include "s3m.h"
@@ -35,15 +36,34 @@ int main(int argc, char** argv) {
   CLI::App app{"Writes the music module piisli.s3m, composed and synthesised by this program."};
   std::string out;
   std::string wav;
-  app.add_option("--out", out, "Where to write the module (S3M)")->required();
+  bool cues = false;
+  app.add_option("--out", out, "Where to write the module (S3M)");
+  app.add_flag("--cues", cues,
+               "Render the module with libopenmpt and print, for every row the show's scenes act on, the "
+               "onset strength there as a percentile over all rows of the show and the level rise, then "
+               "the share of cues on a clear accent and the climax's loudness against the groove");
   app.add_option("--wav", wav,
                  "Also render the module with libopenmpt to this WAV file (44,100 Hz, 16-bit stereo) "
                  "and print its peak, loudness and length");
   CLI11_PARSE(app, argc, argv);
+  if (out.empty() && !cues) {
+    std::fprintf(stderr, "make_music: nothing to do: give --out FILE, --cues or both\n");
+    return 2;
+  }
 
   try {
     const std::vector<std::uint8_t> bytes = s3m::write(piisli::compose());
-    write_file(out, bytes);
+    if (!out.empty()) write_file(out, bytes);
+    if (cues) {
+      const music::Rendering r = music::render(bytes);
+      std::fputs(music::format(music::cue_report(r)).c_str(), stdout);
+      std::printf("climax (26-27) %.1f LUFS, groove (8-10) %.1f LUFS: %+.1f LU\n", music::loudness_of(r, 26, 28),
+                  music::loudness_of(r, 8, 11), music::loudness_of(r, 26, 28) - music::loudness_of(r, 8, 11));
+      const std::size_t end = r.position_start.at(piisli::kShowEndPosition);
+      const std::size_t tail = static_cast<std::size_t>(0.25 * r.rate);
+      std::printf("level over the last 250 ms before the show ends at %d/0: %.1f dBFS\n", piisli::kShowEndPosition,
+                  music::rms_db(r.stereo, end - tail, end));
+    }
     if (!wav.empty()) {
       const music::Rendering r = music::render(bytes);
       music::write_wav(wav, r);

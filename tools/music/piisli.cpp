@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "cues.h"
 #include "synth.h"
 
 namespace piisli {
@@ -30,12 +32,12 @@ constexpr double kChannelGain[kChannelCount] = {
     0.95,  // kick
     1.2,   // snare
     2.4,   // hats
-    0.85,  // crash
+    1.15,  // crash
     1.5,   // bass
     1.8, 1.8, 1.8,  // pads
     1.6,   // lead
     2.0,   // echo and bells
-    0.85,  // stabs and risers
+    1.05,  // stabs and risers
     0.8,   // toms
 };
 
@@ -210,11 +212,11 @@ void hit(Section& s, int row, int volume = 46) {
   s.note(row, kFxCh, kHit, at_or_above(s.chord_at(row).root, 55), volume);
 }
 
-// The full accent for a picture change: crash, stab and kick together.
+// The full accent for a picture change: crash, stab and the loudest kick of the song together.
 void accent(Section& s, int row, int volume = 42) {
-  crash(s, row, volume - 2);
-  hit(s, row, volume);
-  s.drum(row, kKickCh, kKick, 56);
+  crash(s, row, volume + 12);
+  hit(s, row, volume + 16);
+  s.drum(row, kKickCh, kKick, 80);
 }
 
 // Full accents on the bar lines, lighter stabs between them.
@@ -304,6 +306,12 @@ void pads(Section& s, Harmony& h, int from = 0, int to = s3m::kRows, int volume 
     const std::array<int, 3> v = h.voice(s.chord_at(row));
     for (std::size_t i = 0; i < 3; ++i) s.note(row, kChannels[i], kPad, v[i], volume);
   }
+}
+
+// The held parts dip on the last row of a pattern whose successor strikes them again with an
+// accent on its first row (the cue pass makes this dip itself inside a pattern).
+void breathe(Section& s, std::initializer_list<int> channels) {
+  for (int ch : channels) s.volume(s3m::kRows - 1, ch, 6);
 }
 
 void pads_ramp(Section& s, int from, int to, int v0, int v1) {
@@ -401,11 +409,79 @@ constexpr const char* kThemeD2 =
 // ---------------------------------------------------------------------------------------------
 // The sections, one function per scene's positions.
 
+// Level of the accent on a cue row (crash and stab above it, the kick at full).
+constexpr int kCueAccent = 48;
+
 class Composer {
  public:
   std::vector<Pattern> patterns;
 
-  void add(Section& s) { patterns.push_back(s.pattern); }
+  void add(Section& s) {
+    const int pos = static_cast<int>(patterns.size());
+    if (pos < kShowEndPosition) make_room(s, pos);
+    patterns.push_back(s.pattern);
+  }
+
+  // Every row a scene acts on gets the full accent, and the rows around it make room for it:
+  // the three rows before it lose their drums and stabs (a fill ends a beat early and a riser
+  // stops, so the accent lands after a breath), and the hits up to four rows away play at half
+  // level. The cues' rows come from the one list the cue report measures.
+  static void make_room(Section& s, int pos) {
+    std::set<int> cue_rows;
+    for (const Cue& c : show_cues()) cue_rows.insert(s3m::kRows * c.position + c.row);
+    for (const int at : cue_rows) {
+      for (int d = -4; d <= 4; ++d) {
+        const int g = at + d;
+        if (d == 0 || g < 0 || g / s3m::kRows != pos || cue_rows.contains(g)) continue;
+        const int row = g % s3m::kRows;
+        const bool before = d < 0 && d >= -3;
+        for (int ch : {kKickCh, kSnareCh, kTomCh, kCrashCh, kFxCh, kHatCh}) {
+          Cell& cell = s.cell(row, ch);
+          if (cell.note >= s3m::kNoteCut) continue;
+          const int v = cell.volume == s3m::kNoVolume ? 64 : cell.volume;
+          if (before && ch != kHatCh)
+            cell = Cell{};
+          else
+            cell.volume = static_cast<std::uint8_t>(v / 2);
+        }
+        if (d == -3 && s.cell(row, kFxCh).empty() && sounding(s, row, kFxCh) == kRiser) s.cut(row, kFxCh);
+        // The held parts dip for the row before the accent and come back with it, so that the
+        // accent stands out of a full mix (within the pattern, where the level is known).
+        if (d == -1 && row + 1 < s3m::kRows) {
+          for (int ch : {kPad1Ch, kPad2Ch, kPad3Ch, kLeadCh, kEchoCh}) {
+            const int held = held_volume(s, row, ch);
+            if (held <= 0 || s.cell(row, ch).note != s3m::kNoNote) continue;
+            s.cell(row, ch).volume = static_cast<std::uint8_t>(held / 3);
+            Cell& next = s.cell(row + 1, ch);
+            if (next.note == s3m::kNoNote && next.volume == s3m::kNoVolume) next.volume = static_cast<std::uint8_t>(held);
+          }
+        }
+      }
+    }
+    for (const Cue& c : show_cues())
+      if (c.position == pos) accent(s, c.row, kCueAccent);
+  }
+
+  // The volume of the note held on `ch` at `row` of this pattern (0 for none or unknown).
+  static int held_volume(Section& s, int row, int ch) {
+    for (int r = row; r >= 0; --r) {
+      const Cell& c = s.cell(r, ch);
+      if (c.note == s3m::kNoteCut) return 0;
+      if (c.volume != s3m::kNoVolume) return c.volume;
+      if (c.note != s3m::kNoNote) return 64;
+    }
+    return 0;
+  }
+
+  // The instrument whose note is sounding on `ch` at `row` of this pattern (0 for none).
+  static int sounding(Section& s, int row, int ch) {
+    for (int r = row; r >= 0; --r) {
+      const Cell& c = s.cell(r, ch);
+      if (c.note == s3m::kNoteCut) return 0;
+      if (c.note != s3m::kNoNote) return c.instrument;
+    }
+    return 0;
+  }
 
   // 0..4: the opening grows over the first three positions, fades on rows 46..63 of the
   // third, returns, fades again from position 4 and builds up to the beat.
@@ -427,6 +503,7 @@ class Composer {
       bass(s, Bass::kLong, 0, 64, 36);
       arp(s, 0, 64, 2, 18);
       beat(s, Beat::kHats, 32, 64, 70);
+      breathe(s, {kPad1Ch, kPad2Ch, kPad3Ch, kBassCh});
       add(s);
     }
     {
@@ -697,6 +774,7 @@ class Composer {
       arp(s, 32, 64, 2, 16);
       beat(s, Beat::kHats, 32, 56, 80);
       fill(s, Fill::kToms, 56, 64);
+      breathe(s, {kPad1Ch, kPad2Ch, kPad3Ch, kBassCh});
       add(s);
     }
   }
@@ -732,55 +810,59 @@ class Composer {
     }
   }
 
-  // 26..27: the climax a tone higher; a crash on every sixteenth row, more again from row 32
-  // of 27.
+  // 26..27: the climax a tone higher and louder than the groove, everything doubled; a crash
+  // on every sixteenth row. Position 27 closes on a cadence: the dominant in its third bar,
+  // the tonic on row 48 with the last accent, then everything rings out before position 28,
+  // where the show stops.
   void sun() {
     {
       Section s({"Am", "F", "C", "G"}, 2);
       beat(s, Beat::kDrive);
       bass(s, Bass::kOctaves);
-      pads(s, harmony_, 0, 64, 20);
-      melody(s, kLeadCh, kLead, kThemeA, 2, 0, 36);
-      arp(s, 0, 64, 1, 12);
-      for (int row = 0; row < 64; row += 16) accent(s, row, row == 0 ? 48 : 42);
-      fill(s, Fill::kSnareEighths, 56, 64);
+      pads(s, harmony_, 0, 64, 36);
+      melody(s, kLeadCh, kLead, kThemeA, 2, 0, 44);
+      // A held second voice under the tune: more body, no more onsets.
+      melody(s, kEchoCh, kLead, "C5 . A4 . G4 . B4 .", 8, 0, 26);
+      breathe(s, {kPad1Ch, kPad2Ch, kPad3Ch, kLeadCh, kEchoCh});
       add(s);
     }
     {
-      Section s({"F", "G", "Em", "Am"}, 2);
-      beat(s, Beat::kDrive);
+      Section s({"F", "G", "E", "Am"}, 2);
+      beat(s, Beat::kDrive, 0, 48);
       bass(s, Bass::kOctaves, 0, 32);
-      bass(s, Bass::kSixteenths, 32, 64, 42);
-      pads(s, harmony_, 0, 64, 20);
-      melody(s, kLeadCh, kLead, kHookB, 1, 0, 36);
-      arp(s, 0, 32, 1, 12);
-      melody(s, kEchoCh, kLead, "E5 . . . . . . . G5 . . . . . . . | A5 . . . E5 . . . C6 . . . A5 . . .", 1, 32, 22);
-      for (int row = 0; row < 64; row += 16) accent(s, row, row == 32 ? 50 : 44);
-      fill(s, Fill::kToms, 56, 64);
+      bass(s, Bass::kSixteenths, 32, 48, 42);
+      pads(s, harmony_, 0, 49, 36);
+      melody(s, kLeadCh, kLead,
+             "A5 . . G5 . . F5 . E5 . . . F5 . E5 . | D5 . . . B4 . . . D5 . E5 . G5 . . . | "
+             "G#5 . . . E5 . . . B4 . . . D5 . . . | A5 . . . . . . . . . . . . . . -",
+             1, 0, 44);
+      melody(s, kEchoCh, kLead, "A4 . . . . . . . . . . . . . . . | B4 . . . . . . . . . . . . . . . | "
+             "B4 . . . . . . . G#4 . . . . . . . | E5 . . . . . . . . . . . . . . -", 1, 0, 26);
+      // The last chord: bass and pads held from the accent, all fading to nothing by row 62.
+      bass(s, Bass::kLong, 48, 49, 44);
+      s.ramp(kBassCh, 49, 62, 44, 0);
+      pads_ramp(s, 49, 62, 34, 0);
+      s.ramp(kEchoCh, 49, 62, 24, 0);
+      s.ramp(kLeadCh, 49, 62, 40, 0);
+      for (int ch : {kBassCh, kPad1Ch, kPad2Ch, kPad3Ch}) s.cut(63, ch);
       add(s);
     }
   }
 
-  // 28: the last chord (the show stops on it); 29: its dying tail.
+  // 28..29: after the show's end; only a player that goes on hears them: a soft echo of the
+  // last chord on the bell, dying away.
   void ending() {
     {
-      Section s({"A", "A", "A", "A"}, 2);  // B major after the climax in B minor
-      accent(s, 0, 50);
-      pads(s, harmony_, 0, 1, 26);
-      pads_ramp(s, 8, 64, 26, 12);
-      bass(s, Bass::kLong, 0, 1, 44);
-      s.ramp(kBassCh, 8, 64, 44, 10);
-      melody(s, kLeadCh, kLead, "E5 . . . . . . . | . . . . . . . . | . . . . . . . . | - . . . . . . .", 2, 0, 34);
-      s.ramp(kLeadCh, 8, 48, 32, 6);
-      melody(s, kEchoCh, kBell, "A5 . E5 . C#5 . A4 . | C#5 . . . . . . . | . . . . . . . .", 2, 8, 18);
+      Section s({"A", "A", "A", "A"}, 2);
+      melody(s, kEchoCh, kBell, "A5 . E5 . C#5 . A4 . | C#5 . . . . . . . | . . . . . . . .", 2, 8, 14);
+      pads(s, harmony_, 8, 9, 6);
+      pads_ramp(s, 9, 64, 6, 0);
       add(s);
     }
     {
       Section s({"A", "A", "A", "A"}, 2);
-      pads_ramp(s, 0, 48, 12, 0);
-      s.ramp(kBassCh, 0, 32, 10, 0);
-      melody(s, kEchoCh, kBell, "C#5 . . . A4 . . . | E4 . . . . . . .", 4, 0, 14);
-      for (int ch : {kPad1Ch, kPad2Ch, kPad3Ch, kBassCh}) s.cut(48, ch);
+      melody(s, kEchoCh, kBell, "C#5 . . . A4 . . . | E4 . . . . . . .", 4, 0, 8);
+      for (int ch : {kPad1Ch, kPad2Ch, kPad3Ch}) s.cut(0, ch);
       add(s);
     }
   }

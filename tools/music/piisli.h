@@ -2,12 +2,13 @@
 // accents on the positions and rows where the pictures change.
 #pragma once
 
+#include "demo33/facts.h"
 #include "s3m.h"
 
 namespace piisli {
 
 // The show runs until the music reaches this order position; the module goes on past it.
-inline constexpr int kShowEndPosition = 28;
+inline constexpr int kShowEndPosition = demo33::kFinalPosition;
 
 enum Channel : int {
   kKickCh,

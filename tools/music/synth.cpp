@@ -94,10 +94,39 @@ double cyclic_sin(std::int64_t k, std::int64_t n, std::int64_t length, double of
   return std::sin(kTwoPi * static_cast<double>(step) / static_cast<double>(length) + offset);
 }
 
+// Removes the DC offset that saturation leaves in a wave. A looped wave loses the mean of its
+// loop, eased in over the attack so that the note still starts from zero; a one-shot goes
+// through a 20 Hz high-pass, which settles back to zero with the sound.
+void remove_dc(std::vector<double>& wave, std::size_t loop_begin, double rate) {
+  if (wave.empty()) return;
+  if (loop_begin < wave.size()) {
+    double sum = 0.0;
+    for (std::size_t i = loop_begin; i < wave.size(); ++i) sum += wave[i];
+    const double mean = sum / static_cast<double>(wave.size() - loop_begin);
+    for (std::size_t i = 0; i < wave.size(); ++i)
+      wave[i] -= mean * (i >= loop_begin || loop_begin == 0 ? 1.0 : static_cast<double>(i) / static_cast<double>(loop_begin));
+    return;
+  }
+  const double a = std::exp(-kTwoPi * 20.0 / rate);
+  double x1 = 0.0, y1 = 0.0;
+  for (double& v : wave) {
+    const double y = v - x1 + a * y1;
+    x1 = v;
+    y1 = y;
+    v = y;
+  }
+  // The filter's slow settling would leave the end off zero: fade the last few milliseconds.
+  const std::size_t fade = std::min<std::size_t>(wave.size(), static_cast<std::size_t>(rate * 0.005));
+  for (std::size_t i = 0; i < fade; ++i) wave[wave.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
+}
+
+constexpr std::size_t kOneShot = static_cast<std::size_t>(-1);
+
 // Scales to a common peak and rounds to 16 bits; every instrument then reaches full level at
-// volume 64 and the composition balances them with cell volumes.
-s3m::Sample finish(const char* name, const char* file, const std::vector<double>& wave, std::uint32_t c2spd,
-                   std::uint8_t volume) {
+// volume 64 and the composition balances them with cell volumes. The DC offset goes first.
+s3m::Sample finish(const char* name, const char* file, std::vector<double> wave, std::uint32_t c2spd,
+                   std::uint8_t volume, std::size_t loop_begin = kOneShot) {
+  remove_dc(wave, loop_begin, c2spd);
   double peak = 0.0;
   for (double v : wave) peak = std::max(peak, std::abs(v));
   if (peak <= 0.0) throw std::logic_error(std::string("silent instrument ") + name);
@@ -256,15 +285,16 @@ s3m::Sample bass() {
     }
     w[static_cast<std::size_t>(i)] = std::tanh(1.2 * amp * v);
   }
-  s3m::Sample s = finish("bass", "BASS.SMP", w, tuned_c2spd(kBassCycle), 64);
+  s3m::Sample s = finish("bass", "BASS.SMP", w, tuned_c2spd(kBassCycle), 64, static_cast<std::size_t>(kAttackCycles * kBassCycle));
   loop_tail(s, static_cast<std::size_t>(kAttackCycles * kBassCycle));
   return s;
 }
 
-// Five saws, detuned by whole cycles per chorus period, with a gentle roll-off.
+// Five saws, detuned by whole cycles per chorus period, with a gentle roll-off; a quick
+// attack, so a chord struck with an accent is there at once.
 s3m::Sample pad() {
   constexpr std::int64_t kLength = static_cast<std::int64_t>(kToneCycle) * kChorusCycles;
-  const int attack = frames(0.06, static_cast<int>(tuned_c2spd(kToneCycle)));
+  const int attack = frames(0.012, static_cast<int>(tuned_c2spd(kToneCycle)));
   const int n = attack + static_cast<int>(kLength);
   static constexpr int kDetune[] = {-2, -1, 0, 1, 2};
   static constexpr double kPhase[] = {0.0, 1.3, 2.1, 4.0, 5.2};
@@ -282,7 +312,7 @@ s3m::Sample pad() {
     w[static_cast<std::size_t>(i)] = amp * v;
   }
   saturate(w, 2.5);
-  s3m::Sample s = finish("pad", "PAD.SMP", w, tuned_c2spd(kToneCycle), 64);
+  s3m::Sample s = finish("pad", "PAD.SMP", w, tuned_c2spd(kToneCycle), 64, static_cast<std::size_t>(attack));
   loop_tail(s, static_cast<std::size_t>(attack));
   return s;
 }
@@ -310,7 +340,7 @@ s3m::Sample lead() {
     w[static_cast<std::size_t>(i)] = amp * v;
   }
   saturate(w, 1.8);
-  s3m::Sample s = finish("lead", "LEAD.SMP", w, tuned_c2spd(kToneCycle), 64);
+  s3m::Sample s = finish("lead", "LEAD.SMP", w, tuned_c2spd(kToneCycle), 64, static_cast<std::size_t>(attack));
   loop_tail(s, static_cast<std::size_t>(attack));
   return s;
 }

@@ -45,7 +45,11 @@ struct Lettering {
   float tracking = 1.7f;
 };
 
-// Sets one line of text centred in `box` and shades it.
+// Cap height, in pixels, below which lettering is refused: the words must read in the show.
+constexpr float kMinCapHeight = 16.0f;
+
+// Sets one line of text centred in `box` and shades it; throws std::logic_error when the text
+// fits the box only below kMinCapHeight.
 void letter(Canvas& c, Rect box, std::string_view text, const Lettering& l, Emboss e);
 // Sets several lines, each in its own band of `box` (band heights in proportion to `shares`).
 void letters(Canvas& c, Rect box, std::initializer_list<std::string_view> lines,

@@ -62,8 +62,9 @@ Picture alku_text() {
   Picture p{palette_alku(), Canvas(kClear)};
   Canvas& c = p.pixels;
   // Block 1 lies in rows 10..67, block 2 in rows 72..130, block 3 in rows 135..192.
-  letter(c, {16, 12, 288, 38}, "DEMO 33", {34, 0.1f, 0.12f, 2.2f}, kText);
-  letter(c, {20, 52, 280, 14}, "A SHOW IN TEN SCENES", {9, 0.1f, 0, 1.8f}, kText);
+  // Every line at least 16 pixels tall: the layer is blurred and darkened as it is drawn.
+  letter(c, {16, 10, 288, 33}, "DEMO 33", {29, 0.1f, 0.12f, 2.2f}, kText);
+  letter(c, {8, 44, 304, 23}, "A SHOW IN TEN SCENES", {17, 0.09f, 0, 1.2f}, kText);
   letters(c, {12, 74, 296, 55}, {"CODE * GRAPHICS", "AND MUSIC"}, {1, 1}, {20, 0.1f, 0.08f, 1.9f}, kText);
   letters(c, {10, 137, 300, 54}, {"GREETINGS TO ALL", "DEMO LOVERS"}, {1, 1}, {20, 0.1f, 0.08f, 1.9f}, kText);
   return p;

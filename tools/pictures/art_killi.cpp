@@ -15,6 +15,8 @@ constexpr float kPi = 3.14159265f;
 
 // Yellow to white chrome with a black rim and a short shadow, to stand out of the flow.
 const Emboss kStamp{150, killi::kRampTop, Look::Chrome, 2.0f, 0, 0, 4, 1.3f, 14, 2, 1.8f};
+// Without the shadow and with a thinner rim, for words whose box is barely taller than them.
+const Emboss kStampLean{150, killi::kRampTop, Look::Chrome, 2.0f, 0, 0, 4, 1.0f};
 
 void spiral(Field& f, Vec2 c, float turns, float r_max, float hw) {
   Vec2 prev = c;
@@ -64,13 +66,19 @@ Picture killi_texture() {
 Picture killi_stamps() {
   Picture p{record_killi(), Canvas(kClear)};
   Canvas& c = p.pixels;
-  letter(c, {39, 16, 113, 23}, "KILLI", {16, 0.11f, 0.14f, 2.2f}, kStamp);                    // 1
+  letter(c, {39, 16, 113, 23}, "KILLI", {16, 0.08f, 0.14f, 2.2f}, kStampLean);                // 1
   emblem(c, {10, 48, 82, 45}, kStamp, [](Field& f) { spiral(f, {51, 70.5f}, 3.0f, 33, 1.5f); });  // 2
-  letter(c, {127, 58, 50, 25}, "FLOW", {14, 0.11f, 0.1f, 1.7f}, kStamp);                     // 3
+  // 3: too narrow for a word that reads: a falling drop.
+  emblem(c, {127, 58, 50, 25}, kStamp, [](Field& f) {
+    f.polygon({{152, 61}, {158, 72}, {152, 80}, {146, 72}});
+    f.disc({152, 73}, 6);
+    f.stroke({134, 70}, {140, 70}, 1.2f);
+    f.stroke({164, 70}, {170, 70}, 1.2f);
+  });
   emblem(c, {177, 7, 97, 50}, kStamp, [](Field& f) { waves(f, {177, 7, 97, 50}, 3, 8, 1.6f); });  // 4
-  letter(c, {6, 134, 97, 35}, "STREAM", {18, 0.11f, 0.12f, 1.7f}, kStamp);                   // 5
-  letters(c, {121, 127, 154, 41}, {"LIQUID", "LIGHT"}, {1, 1}, {16, 0.11f, 0.12f, 2.0f}, kStamp);  // 6
-  letter(c, {132, 95, 95, 26}, "MELT", {17, 0.11f, 0.14f, 2.0f}, kStamp);                    // 7
+  letter(c, {6, 134, 97, 35}, "STREAM", {18, 0.1f, 0.1f, 1.1f}, kStamp);                   // 5
+  letter(c, {121, 127, 154, 41}, "LIQUID LIGHT", {18, 0.1f, 0.12f, 1.4f}, kStamp);            // 6
+  letter(c, {132, 95, 95, 26}, "MELT", {17, 0.09f, 0.14f, 2.0f}, kStampLean);                // 7
   return p;
 }
 

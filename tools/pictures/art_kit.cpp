@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "tools/pictures/art.h"
 #include "tools/pictures/font.h"
@@ -25,6 +27,11 @@ void letter(Canvas& c, Rect box, std::string_view text, const Lettering& l, Embo
     if (w <= static_cast<float>(box.w) && h <= static_cast<float>(box.h)) break;
     cap *= 0.97f;
   }
+  // Words smaller than this cannot be read in the running show, where most layers are blurred
+  // or shown on every other line.
+  if (cap < kMinCapHeight)
+    throw std::logic_error("\"" + std::string(text) + "\" fits its box only " + std::to_string(cap) +
+                           " pixels tall; words need at least " + std::to_string(kMinCapHeight));
   const float hw = cap * l.weight;
   const float top = box.cy() - cap * 0.5f;
   Field f(box, hw + m + 2);

@@ -14,10 +14,12 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 const Emboss kSilver{arkipaiva::kGreyLo + 3, arkipaiva::kGreyHi, Look::Chrome, 2.0f, 0, 0, arkipaiva::kGreyLo, 1.3f};
-// Chrome from violet through rose to white: the part of tyravyo's ramp above its lattice.
-const Emboss kLavenderSmall{64, 170, Look::Chrome, 2.0f, 0, 0, 8, 1.1f};
-const Emboss kLavender{64, 170, Look::Chrome, 2.0f, 0, 0, 8, 1.2f,
-                       tyravyo::kGreyLo + 1, tyravyo::kGreyLo + 7, 2.0f};
+// Faces from rose to white, the part of tyravyo's ramp above its lattice, in a black rim and
+// a dark blue shadow: the scene flashes every colour black or white about once a second and
+// fades back by 3 a frame, and the words read as soon as faces and shadow part, so they lie at
+// the two ends of the ramp.
+const Emboss kLavenderSmall{72, 200, Look::Chrome, 2.0f, 0, 0, 1, 1.1f};
+const Emboss kLavender{72, 200, Look::Chrome, 2.0f, 0, 0, 1, 1.2f, 4, 30, 2.0f};
 
 void clock_face(Field& f, Vec2 c, float r) {
   f.ring(c, r, 1.8f);
@@ -100,16 +102,26 @@ Picture arkipaiva_mask() {
 }
 
 Picture kellik_arkipaiva_cutouts() {
-  // Grey ramp 224..239 only: kellik blacks those colours out on its cues and arkipaiva fades
-  // them in; the rim is entry 224, black in both scenes.
+  // Kellik blacks out colours 224..240 on each of its cues and lets them fade back over a second
+  // and more: its words have their faces in the grey ramp above (244..255, which kellik keeps
+  // lit), so a new word is there on the beat, and only their glow (226..239) drops and returns.
+  // Arkipaiva fades its cut-outs in through 224..239 and draws its own two in that ramp alone.
+  // The rim is entry 224 (240 for kellik's), black in both scenes.
   Picture p{palette_arkipaiva(), Canvas(kClear)};
   Canvas& c = p.pixels;
-  letter(c, {21, 10, 127, 48}, "KELLIK", {30, 0.1f, 0.12f, 2.0f}, kSilver);                 // kellik 1
-  emblem(c, {170, 21, 103, 48}, kSilver, [](Field& f) { clock_face(f, {196, 45}, 20); });
-  letters(c, {220, 21, 53, 48}, {"TICK", "TOCK"}, {1, 1}, {14, 0.11f, 0.1f, 1.6f}, kSilver);  // kellik 2
-  letter(c, {17, 68, 150, 48}, "TIME WARP", {22, 0.1f, 0.12f, 1.9f}, kSilver);              // kellik 3
-  letters(c, {185, 70, 114, 46}, {"ARKIPAIVA", "EVERY DAY"}, {1.2f, 1}, {15, 0.11f, 0.1f, 1.7f}, kSilver);
-  letters(c, {21, 118, 183, 46}, {"LINES OF", "LIGHT AT WORK"}, {1, 1}, {16, 0.1f, 0.1f, 1.8f}, kSilver);
+  const Emboss bright{244, 255, Look::Chrome, 2.0f, 0, 0, 240, 1.2f, 226, 239, 2.0f};
+  letter(c, {21, 10, 127, 48}, "KELLIK", {30, 0.1f, 0.12f, 2.0f}, bright);  // kellik 1
+  emblem(c, {170, 21, 103, 48}, bright, [](Field& f) {                  // kellik 2
+    clock_face(f, {221.5f, 45}, 19);
+    for (const float side : {-1.0f, 1.0f}) {  // the bells on top and the ticking either side
+      f.disc({221.5f + side * 13, 26}, 3.5f);
+      f.stroke({221.5f + side * 27, 38}, {221.5f + side * 38, 45}, 1.4f);
+      f.stroke({221.5f + side * 27, 52}, {221.5f + side * 38, 45}, 1.4f);
+    }
+  });
+  letter(c, {17, 68, 150, 48}, "TIME WARP", {22, 0.1f, 0.12f, 2.0f}, bright);      // kellik 3
+  letter(c, {185, 70, 114, 46}, "ARKIPAIVA", {20, 0.1f, 0.1f, 1.2f}, kSilver);     // arkipaiva 1
+  letter(c, {21, 118, 183, 46}, "LIGHT AT WORK", {20, 0.1f, 0.1f, 1.2f}, kSilver); // arkipaiva 2
   return p;
 }
 
@@ -141,24 +153,40 @@ Picture tyravyo_first() {
 Picture tyravyo_second() {
   Picture p{record_tyravyo(), Canvas(kClear)};
   Canvas& c = p.pixels;
-  letter(c, {0, 0, 51, 22}, "CODE", {16, 0.11f, 0.1f, 1.4f}, kLavenderSmall);                 // stages 4, 5
+  // The credits' boxes of stages 4 and 6 are too small for words that read: signs instead.
+  emblem(c, {0, 0, 51, 22}, kLavenderSmall, [](Field& f) {  // stages 4, 5: code, as brackets
+    f.stroke({17, 4}, {9, 11}, 1.5f);
+    f.stroke({9, 11}, {17, 18}, 1.5f);
+    f.stroke({34, 4}, {42, 11}, 1.5f);
+    f.stroke({42, 11}, {34, 18}, 1.5f);
+    f.stroke({28, 3}, {23, 19}, 1.3f);
+  });
   emblem(c, {52, 0, 60, 87}, kLavender, [](Field& f) { crystal(f, {82, 43.5f}, 20, 36); });  // stage 5
-  letter(c, {0, 24, 47, 21}, "MUSIC", {14, 0.11f, 0.08f, 1.3f}, kLavenderSmall);             // stages 6, 7
+  emblem(c, {0, 24, 47, 21}, kLavenderSmall, [](Field& f) {  // stages 6, 7: music, a clef-like curl
+    f.ring({16, 36}, 5, 1.3f);
+    f.stroke({21, 36}, {21, 27}, 1.2f);
+    f.stroke({21, 27}, {36, 30}, 1.2f);
+    f.disc({33, 39}, 3.2f);
+    f.stroke({35.8f, 39}, {35.8f, 30}, 1.0f);
+  });
   emblem(c, {0, 45, 52, 24}, kLavender, [](Field& f) {                                    // stage 7
     note(f, {14, 62}, 3.2f);
     note(f, {31, 60}, 3.2f);
   });
-  emblem(c, {112, 0, 31, 43}, kLavender, [](Field& f) { nib(f, {127.5f, 21.5f}, 9, 17); });  // stages 8..10
-  letters(c, {7, 126, 240, 74}, {"GREETINGS", "TO ALL DEMO LOVERS"}, {1.4f, 1}, {30, 0.1f, 0.12f, 1.9f},
+  emblem(c, {112, 0, 31, 43}, kLavender, [](Field& f) { nib(f, {127.5f, 19}, 9, 14); });  // stages 8..10
+  letters(c, {7, 126, 240, 74}, {"GREETINGS", "TO ALL DEMO LOVERS"}, {1.25f, 1}, {30, 0.09f, 0.1f, 0.9f},
           kLavender);                                                                    // stages 9, 10
-  emblem(c, {144, 4, 175, 122}, kLavender, [](Field& f) {                                // stage 10
-    const Vec2 m{231.5f, 65};
-    f.ring(m, 52, 1.4f);
-    f.ring(m, 42, 1.0f);
-    f.polygon(star(m, 6, 30, 12));
+  // Stage 10 pastes this box at (60, 55), over the greetings at rows 45..119: the medallion sits
+  // in the box's rows 66..125, which land below them.
+  emblem(c, {144, 65, 175, 61}, kLavender, [](Field& f) {                                // stage 10
+    const Vec2 m{231.5f, 95.5f};
+    f.ring(m, 27, 1.4f);
+    f.ring(m, 21, 1.0f);
+    f.polygon(star(m, 6, 16, 6.5f));
     Field hole(f.area(), 3);
-    hole.polygon(star(m, 6, 18, 7));
-    f.carve(hole, 1.2f);
+    hole.polygon(star(m, 6, 9, 4));
+    f.carve(hole, 1.0f);
+    for (const float side : {-1.0f, 1.0f}) f.stroke({m.x + side * 33, m.y}, {m.x + side * 80, m.y}, 1.2f);
   });
   return p;
 }
@@ -203,11 +231,12 @@ Picture sorkki_panels() {
     });
   };
   const Emboss gold{sorkki::kRayLo + 2, 238, Look::Chrome, 2.0f, 0, 0, 18, 1.2f};
+  // The small panel is pasted first (at the start of position 27), the wide one below it half a
+  // position later: they read in that order.
   panel({5, 109, 98, 38});
-  letter(c, {9, 112, 90, 32}, "THE END", {20, 0.11f, 0.1f, 1.8f}, gold);
+  letter(c, {9, 112, 90, 32}, "THANKS", {22, 0.1f, 0.1f, 1.0f}, gold);
   panel({7, 20, 286, 60});
-  letters(c, {12, 23, 276, 54}, {"THANK YOU FOR WATCHING", "SEE YOU AT THE NEXT PARTY"}, {1.2f, 1},
-          {18, 0.1f, 0.1f, 1.8f}, gold);
+  letters(c, {12, 23, 276, 54}, {"FOR WATCHING", "THE END"}, {1, 1}, {22, 0.1f, 0.1f, 1.8f}, gold);
   return p;
 }
 

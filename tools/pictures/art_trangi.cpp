@@ -53,40 +53,59 @@ Picture trangi_stamps() {
     }
   });
   // 4: 48 x 23 at (23, 120).
-  letter(c, {23, 120, 48, 23}, "GLOW", {14, 0.11f, 0.1f, 1.7f}, kIce);
+  // Too small a box for a word that reads: a glowing star.
+  emblem(c, {23, 120, 48, 23}, kIce, [](Field& f) {
+    const Vec2 m{47, 131.5f};
+    for (int i = 0; i < 8; ++i) {
+      const float a = 2 * kPi * static_cast<float>(i) / 8;
+      const float r = i % 2 ? 6.0f : 9.5f;
+      f.stroke({m.x + 3 * std::cos(a), m.y + 3 * std::sin(a)}, {m.x + r * std::cos(a), m.y + r * std::sin(a)}, 1.1f);
+    }
+    f.disc(m, 2.5f);
+  });
   // 5: 167 x 29 at (25, 144).
-  letter(c, {25, 144, 167, 29}, "SWINGING LINES", {15, 0.1f, 0.1f, 1.7f}, kIce);
-  // 7: 218 x 44 at (88, 0): laid into the trails, where it fades with them.
-  letter(c, {88, 0, 218, 44}, "AFTERGLOW", {30, 0.1f, 0.14f, 2.0f},
+  letter(c, {25, 144, 167, 29}, "SWINGING LINES", {17, 0.1f, 0.1f, 1.0f}, kIce);
+  // 7: 218 x 44 at (88, 0): laid into the trails, where it fades with them. It keeps to the
+  // top 30 rows of its box: the medallion stamped with it lies below them.
+  letter(c, {88, 0, 218, 30}, "AFTERGLOW", {24, 0.1f, 0.14f, 2.0f},
          Emboss{120, trangi::kRampTop, Look::Tube, 3.0f});
   return p;
 }
 
 Picture medallion() {
-  // Seen by kurttu through a palette that is black but for the gold 218..223 (and 224) and a
-  // grey ramp on 240..255; trangi stamps the same 168 x 145 block through palette record 22.
+  // Trangi stamps the 168 x 145 block at (35, 46) of its even lines, under "AFTERGLOW" on the odd
+  // lines at rows 72..102 (rows 26..56 of the block), and keeps only the gold 218..223 lit once
+  // its palette has faded; kurttu wobbles rows 0..134 of the block through a palette that is
+  // black but for that gold and a grey ramp. So the medallion lies in rows 58..134, all gold, and
+  // carries no name: both scenes show it.
   Picture p{record_trangi(), Canvas(kClear)};
   Canvas& c = p.pixels;
-  const Vec2 m{84, 62};
-  const Emboss silver{trangi::kGreyLo + 3, trangi::kGreyHi, Look::Chrome, 2.5f, 0, 0, trangi::kGreyLo, 1.4f};
-  const Emboss gold{trangi::kGoldLo, trangi::kGoldHi, Look::Chrome, 2.0f, 0, 0, trangi::kGreyLo, 1.2f};
-  emblem(c, {0, 0, 168, 124}, silver, [&](Field& f) {
-    f.ring(m, 56, 3.2f);
-    f.ring(m, 47, 1.2f);
+  const Vec2 m{84, 96};
+  const Emboss gold{trangi::kGoldLo, trangi::kGoldHi, Look::Chrome, 2.0f, m.y - 37, m.y + 37, trangi::kGreyLo, 1.2f};
+  emblem(c, {0, 57, 168, 79}, gold, [&](Field& f) {
+    f.ring(m, 35, 2.2f);
+    f.ring(m, 28.5f, 0.9f);
     for (int i = 0; i < 24; ++i) {
       const float a = 2 * kPi * static_cast<float>(i) / 24;
-      const float r0 = 50, r1 = i % 2 ? 52 : 53.5f;
-      f.stroke({m.x + r0 * std::cos(a), m.y + r0 * std::sin(a)}, {m.x + r1 * std::cos(a), m.y + r1 * std::sin(a)}, 0.8f);
+      const float r0 = 30.5f, r1 = i % 2 ? 31.8f : 32.8f;
+      f.stroke({m.x + r0 * std::cos(a), m.y + r0 * std::sin(a)}, {m.x + r1 * std::cos(a), m.y + r1 * std::sin(a)}, 0.7f);
     }
-  });
-  emblem(c, {20, 0, 128, 124}, gold, [&](Field& f) {
-    f.polygon(star(m, 8, 40, 16));
+    f.polygon(star(m, 8, 25, 10));
     Field hole(f.area(), 4);
-    hole.polygon(star(m, 8, 22, 10, kPi / 8));
-    f.carve(hole, 1.5f);
-    f.disc(m, 7);
+    hole.polygon(star(m, 8, 14, 6, kPi / 8));
+    f.carve(hole, 1.2f);
+    f.disc(m, 4.5f);
   });
-  letter(c, {0, 124, 168, 21}, "KURTTU", {16, 0.11f, 0.12f, 2.4f}, silver);
+  // Silver wings either side, so the shape still reads as it slides and wobbles; they go dark
+  // with trangi's closing fade, the gold stays.
+  const Emboss silver{trangi::kGreyLo + 4, trangi::kGreyHi, Look::Chrome, 2.0f, m.y - 12, m.y + 12, trangi::kGreyLo, 1.2f};
+  emblem(c, {0, 80, 168, 33}, silver, [&](Field& f) {
+    for (const float side : {-1.0f, 1.0f})
+      for (int k = 0; k < 3; ++k) {
+        const float y = m.y - 8 + 8 * static_cast<float>(k);
+        f.stroke({m.x + side * 40, y}, {m.x + side * (72 - 6 * static_cast<float>(k)), y + (k - 1) * 4.0f}, 1.6f);
+      }
+  });
   return p;
 }
 

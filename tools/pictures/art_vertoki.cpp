@@ -51,7 +51,7 @@ Picture vertoki_cutouts() {
   // 2: 54 x 26 at (154, 125): a cut gem.
   emblem(c, {154, 125, 54, 26}, kGold, [](Field& f) { gem(f, {181, 138}, 18, 7.5f); });
   // 3: 125 x 44 at (5, 62).
-  letters(c, {5, 62, 125, 44}, {"A THOUSAND", "POINTS"}, {1, 1.2f}, {18, 0.1f, 0.1f, 1.3f}, kGoldSmall);
+  letter(c, {5, 62, 125, 44}, "1000 DOTS", {20, 0.09f, 0.1f, 1.1f}, kGoldSmall);
   // 4: 36 x 25 at (16, 107): an orbit.
   emblem(c, {16, 107, 36, 25}, kGold, [](Field& f) {
     f.ring({34, 119.5f}, 6.5f, 1.2f);
@@ -61,7 +61,7 @@ Picture vertoki_cutouts() {
   // 5: 77 x 47 at (8, 134).
   letter(c, {8, 134, 77, 47}, "SPIN", {30, 0.11f, 0.15f, 1.8f}, kGold);
   // 6: 110 x 26 at (170, 74).
-  letter(c, {170, 74, 110, 26}, "AND TURN", {15, 0.1f, 0.1f, 1.7f}, kGold);
+  letter(c, {170, 74, 110, 26}, "TURN", {17, 0.08f, 0.1f, 1.7f}, kGoldSmall);
   return p;
 }
 
@@ -116,9 +116,10 @@ Picture sunrise() {
       if (fy >= near) c.at(x, y) = ramp(160, 199, 0.12f + 0.55f * std::exp(-(fy - near) / 1.8f));
     }
   }
-  letter(c, {20, 8, 280, 56}, "DEMO 33", {46, 0.1f, 0.14f, 2.2f},
+  letter(c, {20, 4, 280, 50}, "DEMO 33", {40, 0.1f, 0.14f, 2.2f},
          Emboss{200, 255, Look::Chrome, 3.0f, 0, 0, 160, 1.3f});
-  letter(c, {40, 62, 240, 16}, "THE SECOND ACT", {10, 0.11f, 0.1f, 1.8f}, Emboss{205, 250, Look::Plate, 1.5f});
+  // Above the sun's disc, which starts at row 80.
+  letter(c, {30, 54, 260, 25}, "THE SECOND ACT", {18, 0.1f, 0.1f, 1.6f}, Emboss{205, 250, Look::Plate, 1.5f, 0, 0, 160, 1.0f});
   return p;
 }
 

@@ -76,8 +76,8 @@
       screen.width = width;
       screen.height = height;
     }
-    const w = Math.min(width, Math.floor(height * 4 / 3)), h = Math.min(height, Math.floor(width * 3 / 4));
-    const fx = Math.max(1, Math.ceil(w / 320)), fy = Math.max(1, Math.ceil(h / 400));
+    const place = demo33Layout(width, height);
+    const w = place.width, h = place.height, fx = place.sx, fy = place.sy;
     if (enlarged.width !== 320 * fx || enlarged.height !== 400 * fy) {
       enlarged.width = 320 * fx;
       enlarged.height = 400 * fy;
@@ -88,7 +88,7 @@
     screenContext.fillRect(0, 0, width, height);
     screenContext.imageSmoothingEnabled = true;
     screenContext.imageSmoothingQuality = 'high';
-    screenContext.drawImage(enlarged, Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h);
+    screenContext.drawImage(enlarged, place.x, place.y, w, h);
   }
   window.addEventListener('resize', draw);
   document.addEventListener('fullscreenchange', draw);

@@ -1,4 +1,4 @@
-#include "app/pacer.h"
+#include "host/pacer.h"
 
 #include <thread>
 

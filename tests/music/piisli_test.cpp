@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "cues.h"
 #include "piisli.h"
 #include "players.h"
 #include "render.h"
@@ -104,35 +105,73 @@ TEST_F(Piisli, BothPlayersLoadTheSameSong) {
   EXPECT_NEAR(b.seconds, a.seconds, 0.02);  // within one tick
 }
 
-// Every row on which a scene changes its picture or flashes the palette, by order position.
-// Each must carry an accent: a drum, a crash or a stab starting on that very row.
-TEST_F(Piisli, EveryPictureChangeFallsOnAnAccent) {
-  struct Cue {
-    int position;
-    std::set<int> rows;
-  };
-  const Cue cues[] = {
-      {0, {0}},  {1, {0}},  {2, {0}},  {5, {0, 24, 32, 56}}, {6, {1, 24, 56}},
-      {7, {0, 24}}, {8, {0, 12, 24, 32, 48, 56}}, {9, {32}}, {10, {12, 24, 32, 48, 56}}, {11, {32}},
-      {12, {0}}, {14, {0}}, {15, {3}}, {16, {3}}, {17, {3}}, {18, {3}}, {19, {0}}, {20, {3}},
-      {22, {0, 8, 16, 24, 32, 40, 48, 56}}, {23, {0, 8, 16, 24}}, {24, {0}}, {26, {0, 16, 32, 48}},
-      {27, {0, 16, 32, 48}}, {28, {0}},
-  };
-  const std::set<int> accents = {synth::kKick, synth::kSnare, synth::kCrash, synth::kTom, synth::kHit};
-  for (const Cue& cue : cues) {
+// Every row on which a scene changes its picture or flashes the palette carries an accent
+// written on that very row: a drum and a crash or stab.
+TEST_F(Piisli, EveryCueRowCarriesAnAccent) {
+  const std::set<int> drums = {synth::kKick, synth::kSnare, synth::kCrash, synth::kTom, synth::kHit};
+  ASSERT_FALSE(piisli::show_cues().empty());
+  for (const piisli::Cue& cue : piisli::show_cues()) {
     const s3m::Pattern& p = module_->patterns.at(module_->orders.at(static_cast<std::size_t>(cue.position)));
-    for (int row : cue.rows) {
-      bool crash = false, accent = false;
-      for (const s3m::Cell& c : p.rows.at(static_cast<std::size_t>(row))) {
-        if (c.note >= s3m::kNoteCut || c.volume == 0) continue;
-        accent = accent || accents.contains(c.instrument);
-        crash = crash || c.instrument == synth::kCrash || c.instrument == synth::kHit;
-      }
-      EXPECT_TRUE(accent) << "position " << cue.position << " row " << row;
-      // Bright flashes deserve more than a drum beat.
-      EXPECT_TRUE(crash || cue.position <= 2) << "position " << cue.position << " row " << row;
+    bool crash = false, drum = false;
+    for (const s3m::Cell& c : p.rows.at(static_cast<std::size_t>(cue.row))) {
+      if (c.note >= s3m::kNoteCut || c.volume == 0) continue;
+      drum = drum || drums.contains(c.instrument);
+      crash = crash || c.instrument == synth::kCrash || c.instrument == synth::kHit;
     }
+    EXPECT_TRUE(drum && crash) << "position " << cue.position << " row " << cue.row;
   }
+}
+
+// As heard: every cue is among the strongest tenth of the show's onsets and stronger than the
+// rows around it that are not cues themselves.
+TEST_F(Piisli, EveryCueIsAClearAccentInTheRendering) {
+  const music::CueReport report = music::cue_report(rendering());
+  ASSERT_EQ(report.cues.size(), piisli::show_cues().size());
+  for (const music::CueResult& c : report.cues) {
+    EXPECT_GE(c.percentile, 90.0) << "position " << c.cue.position << " row " << c.cue.row;
+    EXPECT_LT(c.louder_neighbour, 0) << "position " << c.cue.position << " row " << c.cue.row << ": row "
+                                     << c.louder_neighbour % 64 << " of " << c.louder_neighbour / 64 << " is stronger";
+  }
+  EXPECT_EQ(report.clear_share, 100.0);
+}
+
+// The cue report itself, on a fixture: one loud hit among soft ones ranks at the top, and the
+// soft rows next to it are found when they are louder than it.
+TEST(CueReport, RanksRowsByTheirOnset) {
+  music::Rendering r;
+  const std::size_t row = static_cast<std::size_t>(kRowSeconds * r.rate);
+  r.position_start = {0, 64 * row};
+  r.position = {0, 1};
+  r.stereo.assign(2 * 2 * 64 * row, 0.0f);
+  auto hit = [&](int index, float level) {
+    for (std::size_t i = 0; i < 800; ++i) {
+      const float v = level * static_cast<float>((i / 20) % 2 == 0 ? 1 : -1);
+      r.stereo[2 * (static_cast<std::size_t>(index) * row + i)] = v;
+      r.stereo[2 * (static_cast<std::size_t>(index) * row + i) + 1] = v;
+    }
+  };
+  for (int i = 0; i < 128; i += 2) hit(i, 0.1f);
+  hit(0, 0.8f);  // the first cue of the show: 0/0
+  const music::RowOnsets onsets = music::row_onsets(r, 2);
+  ASSERT_EQ(onsets.strength.size(), 128u);
+  EXPECT_GT(onsets.strength[0], 5.0 * onsets.strength[2]);
+  EXPECT_NEAR(onsets.strength[1], 0.0, 1e-6);  // a silent row has no onset
+  EXPECT_GT(onsets.rise_db[2], 20.0);
+}
+
+TEST_F(Piisli, TheClimaxIsLouderThanTheGroove) {
+  const double climax = music::loudness_of(rendering(), 26, 28);
+  const double groove = music::loudness_of(rendering(), 8, 11);
+  EXPECT_GE(climax - groove, 3.0) << climax << " LUFS against " << groove;
+}
+
+// The last chord lands on the last accent of 27 and has rung out when the show stops at 28.
+TEST_F(Piisli, TheShowEndsOnAChordThatHasRungOut) {
+  const double chord = level(27, 48, 52);
+  const std::size_t end = frames_of(piisli::kShowEndPosition).first;
+  const double last = music::rms_db(rendering().stereo, end - static_cast<std::size_t>(0.25 * rendering().rate), end);
+  EXPECT_GT(chord, -20.0);
+  EXPECT_LT(last, chord - 30.0) << "the last 250 ms before the end: " << last << " dB";
 }
 
 TEST_F(Piisli, RenderedPositionsStartOnTheBeat) {
@@ -155,8 +194,8 @@ TEST_F(Piisli, NeverClipsAndIsAsLoudAsReleasedMusic) {
 
 TEST_F(Piisli, NoPositionIsSilent) {
   for (int pos = 0; pos < static_cast<int>(module_->orders.size()); ++pos) {
-    // The ending's tail dies away by design; the show itself stays well above it.
-    const double floor = pos > piisli::kShowEndPosition ? -45.0 : pos == 0 ? -32.0 : -25.0;
+    // After the show's end only a soft echo follows; the show itself stays well above it.
+    const double floor = pos >= piisli::kShowEndPosition ? -60.0 : pos == 0 ? -32.0 : -25.0;
     EXPECT_GT(level(pos), floor) << "position " << pos;
   }
 }
@@ -177,7 +216,6 @@ TEST_F(Piisli, FadesAndSwellsFollowThePictures) {
       {{"the quiet scene", 12, 0, 64}, {"the groove before it", 10, 0, 64}, 3.0},
       {{"winding down at the end of 11", 11, 48, 64}, {"its first half", 11, 0, 32}, 3.0},
       {{"before the swell", 25, 16, 32}, {"the swell's last bar", 25, 56, 64}, 1.5},
-      {{"the tail", 29, 0, 64}, {"the last chord", 28, 0, 64}, 6.0},
   };
   for (const Change& c : changes) {
     const double quiet = level(c.quieter.position, c.quieter.first, c.quieter.last);

@@ -1,4 +1,4 @@
-#include "app/scaler.h"
+#include "host/scaler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +20,14 @@ Rect displayRect(int width, int height) {
     r.x = (width - r.width) / 2;
     r.y = (height - r.height) / 2;
     return r;
+}
+
+Prescale prescaleFor(int areaWidth, int areaHeight, int maxSide) {
+    const auto factor = [maxSide](int size, int source) {
+        const int reach = std::max(1, (size + source - 1) / source);
+        return maxSide > 0 ? std::clamp(reach, 1, std::max(1, maxSide / source)) : reach;
+    };
+    return {factor(areaWidth, Scaler::kSourceWidth), factor(areaHeight, Scaler::kSourceHeight)};
 }
 
 std::vector<Scaler::Tap> Scaler::taps(int sourceSize, int prescale, int outputSize) {
@@ -48,8 +56,9 @@ std::vector<Scaler::Tap> Scaler::taps(int sourceSize, int prescale, int outputSi
 
 Scaler::Scaler(int width, int height) : width_(width), height_(height), area_(displayRect(width, height)) {
     if (width < 1 || height < 1) throw std::invalid_argument("picture size must be at least 1 x 1");
-    prescaleX_ = std::max(1, (area_.width + kSourceWidth - 1) / kSourceWidth);
-    prescaleY_ = std::max(1, (area_.height + kSourceHeight - 1) / kSourceHeight);
+    const Prescale p = prescaleFor(area_.width, area_.height);
+    prescaleX_ = p.sx;
+    prescaleY_ = p.sy;
     columns_ = taps(kSourceWidth, prescaleX_, area_.width);
     lines_ = taps(kSourceHeight, prescaleY_, area_.height);
     for (auto& f : filtered_) f.resize(static_cast<std::size_t>(area_.width) * 3);

@@ -24,6 +24,7 @@ struct Options {
     std::uint16_t emsPages = 256;         // --ems-pages
     std::optional<std::string> tracePath; // --trace FILE
     std::optional<std::string> recordOut; // --record OUT (.mp4, .mkv or a directory)
+    bool overwrite = false;               // --overwrite: --record may replace an existing video
     Size recordSize{1280, 960};           // --size WxH
     bool timedemo = false;                // --timedemo
 };

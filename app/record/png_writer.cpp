@@ -1,4 +1,4 @@
-#include "app/png_writer.h"
+#include "app/record/png_writer.h"
 
 #include <png.h>
 #include <unistd.h>

@@ -82,6 +82,19 @@ TEST(Instruments, SustainedOnesLoopWithoutAStep) {
   EXPECT_EQ(looped, 3);  // bass, pad, lead
 }
 
+// A held note sounds its loop for as long as it lasts, so an offset there shifts the whole mix.
+TEST(Instruments, NoneCarriesADcOffset) {
+  for (const s3m::Sample& s : synth::make_instruments()) {
+    const std::uint32_t begin = s.loop ? s.loop_begin : 0;
+    const std::uint32_t end = s.loop ? s.loop_end : static_cast<std::uint32_t>(s.pcm.size());
+    double sum = 0.0;
+    for (std::uint32_t i = begin; i < end; ++i) sum += s.pcm[i];
+    const double mean = sum / (end - begin) / 32768.0;
+    // Well under one step of 8-bit audio; the saturated tones had about 0.01 of full scale.
+    EXPECT_LT(std::abs(mean), s.loop ? 1e-4 : 2e-3) << s.name;
+  }
+}
+
 TEST(Instruments, EveryInstrumentFitsTheFormat) {
   const std::vector<s3m::Sample> all = synth::make_instruments();
   ASSERT_EQ(all.size(), static_cast<std::size_t>(synth::kInstrumentCount));

@@ -1,8 +1,8 @@
-#include "app/argb.h"
+#include "host/argb.h"
 
 #include <cstring>
 
-#include "app/scaler.h"
+#include "host/scaler.h"
 
 namespace app {
 

@@ -2,7 +2,9 @@
 // How the 320 x 400 picture is shown on a modern screen: as the 4:3 image a VGA monitor made of
 // it, centred in the output with black bars on the long sides. The picture is first enlarged by
 // whole factors (pixel edges stay sharp) to at least the size of the 4:3 area, then filtered
-// down to it (no uneven rows or columns). The window, the recorder and screenshots share this.
+// down to it (no uneven rows or columns). The window, the recorder, screenshots and the web page
+// all place and enlarge the picture by displayRect and prescaleFor; the page's script repeats the
+// two formulas, and tests hold both to one table of output sizes (tests/app/layout_table.txt).
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -17,6 +19,16 @@ struct Rect {
     int height = 0;
 };
 Rect displayRect(int width, int height);
+
+// The whole factors the 320 x 400 picture is enlarged by for a 4:3 area of `areaWidth` x
+// `areaHeight`: the smallest that reach the area on both axes, so every source line becomes the
+// same number of lines before the final filtered scale; at least 1, and no more than keeps the
+// enlarged picture within `maxSide` pixels on its axis (a texture size limit; 0: no limit).
+struct Prescale {
+    int sx = 1;
+    int sy = 1;
+};
+Prescale prescaleFor(int areaWidth, int areaHeight, int maxSide = 0);
 
 // An 8-bit channel from a 6-bit DAC component: the top bits repeated into the low ones, so 0
 // stays 0 and 63 becomes 255.

@@ -1,4 +1,4 @@
-#include "app/data_dirs.h"
+#include "host/data_dirs.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/screenshot.h"
+#include "app/record/screenshot.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/png_writer.h"
-#include "app/record.h"
-#include "app/scaler.h"
+#include "app/record/png_writer.h"
+#include "host/scaler.h"
 #include "platform/machine.h"
 
 namespace app {

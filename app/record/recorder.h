@@ -1,0 +1,48 @@
+#pragma once
+// Recording the show: every music refresh becomes one video frame (the picture scaled to the
+// output size) and the audio rendered for that refresh goes with it, so picture and sound stay
+// together to the sample. The recorder only joins the machine to a sink (frame_sink.h); what is
+// written, and how, is the sink's concern.
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "app/record/frame_sink.h"
+#include "app/record/progress.h"
+#include "host/options.h"
+#include "host/scaler.h"
+
+namespace platform {
+class Machine;
+struct mpInformation;
+}
+
+namespace app {
+
+// Joins a machine to a sink: at every refresh the picture is scaled and handed over as one
+// frame; audio() (the music backend's audio sink) passes samples through.
+class Recorder {
+public:
+    // `progress` is where the progress line goes, or null for none.
+    Recorder(platform::Machine& machine, FrameSink& sink, Size size, std::ostream* progress);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    void audio(const std::int16_t* stereo, std::size_t frames);
+    std::uint64_t frames() const { return frames_; }
+    std::uint64_t audioFrames() const { return audioFrames_; }
+    void clearProgress() { progress_.clear(); }
+
+private:
+    void frame(platform::Machine& machine, const platform::mpInformation& info);
+
+    platform::Machine& machine_;
+    FrameSink& sink_;
+    Scaler scaler_;
+    std::vector<std::uint8_t> indices_, rgb_;
+    ProgressBar progress_;
+    std::uint64_t frames_ = 0, audioFrames_ = 0;
+};
+
+}  // namespace app

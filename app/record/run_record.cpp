@@ -1,0 +1,104 @@
+#include "app/record/run_record.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/record/frame_sink.h"
+#include "app/os.h"
+#include "app/record/recorder.h"
+#include "app/signals.h"
+#include "host/host.h"
+#include "platform/machine.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kBadOptionExitCode = 2;  // as for any bad option on the command line
+constexpr int kInterruptedExitCode = 130;
+constexpr int kRecordFailedExitCode = 1;  // the output could not be written: disk full, ffmpeg failed
+
+std::string clockText(double seconds) {
+    const auto s = static_cast<long long>(seconds * 100 + 0.5);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld.%02lld", s / 6000, (s / 100) % 60, s % 100);
+    return buf;
+}
+
+}  // namespace
+
+int runRecord(const Options& options) {
+    const std::string out = options.recordOut.value_or("");
+    RecordFormat format;
+    try {
+        format = recordFormat(out);
+        checkRecordSettings(format, options.fps, options.recordSize);
+        checkRecordTarget(out, format, options.overwrite);
+    } catch (const RecordError& e) {
+        std::cerr << "demo33: " << e.what() << "\n";
+        return kBadOptionExitCode;
+    }
+
+    Host host(options, nullptr, std::cerr);  // the dots and the closing line are not part of a recording
+    if (const int failed = host.prepare(); failed != 0) return failed;
+
+    std::unique_ptr<FrameSink> sink;
+    try {
+        sink = makeFrameSink(out, format, options.fps, options.recordSize, &host.machine().quitRequested);
+    } catch (const RecordError& e) {
+        std::cerr << "demo33: " << e.what() << "\n";
+        return kRecordFailedExitCode;
+    }
+
+    Recorder recorder(host.machine(), *sink, options.recordSize, errorsAreTerminal() ? &std::cerr : nullptr);
+    RunResult result;
+    try {
+        QuitSignals signals(host.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
+        result = host.run(host.deterministicLoader(
+            [&recorder](const std::int16_t* stereo, std::size_t frames) { recorder.audio(stereo, frames); }));
+    } catch (const RecordError& e) {
+        recorder.clearProgress();
+        sink->discard();
+        if (host.machine().quitRequested.load()) {  // the signal ended a wait on ffmpeg
+            std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
+            return kInterruptedExitCode;
+        }
+        std::cerr << "demo33: " << e.what() << "\n";
+        return kRecordFailedExitCode;
+    }
+    recorder.clearProgress();
+
+    if (result.showCode != 0) {
+        sink->discard();
+        std::cout << host.consoleText() << std::flush;
+        std::cerr << "demo33: the show stopped with exit code " << result.showCode << "; " << out
+                  << " was not written\n";
+        return result.showCode;
+    }
+    if (result.quitRequested) {
+        sink->discard();
+        std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
+        return kInterruptedExitCode;
+    }
+    if (!result.traceWritten) {
+        sink->discard();
+        std::cerr << "demo33: " << out << " was not written\n";
+        return kRecordFailedExitCode;
+    }
+    try {
+        sink->finish();
+    } catch (const RecordError& e) {
+        if (host.machine().quitRequested.load()) {
+            std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
+            return kInterruptedExitCode;
+        }
+        std::cerr << "demo33: " << e.what() << "\n";
+        return kRecordFailedExitCode;
+    }
+    std::cerr << "demo33: recorded " << recorder.frames() << " frames at " << options.fps << " fps ("
+              << clockText(static_cast<double>(recorder.frames()) / options.fps) << ") to "
+              << sink->destination().string() << "\n";
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,138 @@
+#pragma once
+// The shared host: what every front end (the window, headless, recording, the timedemo, the web
+// page) does around the show. It builds the machine from the options, sets where the data files
+// are looked for, refuses bad data files before anything is shown, opens the trace, runs the show
+// with the front end's music loader and refresh hook, and closes the trace. A front end keeps only
+// what differs: its window or sink, its loader, its hook and its last words.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "platform/midas.h"
+#include "platform/openmpt_music.h"
+#include "platform/trace.h"
+
+namespace platform {
+class DataFiles;
+class Machine;
+struct mpInformation;
+}
+
+namespace app {
+
+// The folder of the running program, where the build puts the bundled data files.
+std::filesystem::path programDir();
+
+// Search order for the archive and the module (demo33/facts.h): --data / --music, then the current directory,
+// then the bundled data folders of a program in `bundledDir` (see host/data_dirs.h).
+void configureFiles(platform::DataFiles& files, const Options& options,
+                    const std::filesystem::path& bundledDir = programDir());
+
+// Refuses an archive the show could not read with one line naming the file and the cause.
+// Returns 0 when the archive can be used, otherwise the run-time error the show would end with:
+// 2 not found, 5 access denied (also a directory or other non-file), 100 too short or unreadable.
+int checkArchive(const platform::DataFiles& files, std::ostream& errors);
+
+// Everything a host checks before it opens a window or writes anything: the archive, then the
+// module (read into `module`, which the host's music loader then plays). Returns 0, or the exit
+// code after one line naming the file and the cause (the module's refusal is the kit's exit 1).
+int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& module, std::ostream& errors);
+
+// Opens --trace FILE (when given) into `trace` and starts the machine's trace there, the header
+// naming the clock the run follows (--deterministic, --record and --timedemo: the deterministic
+// one). Returns 0, or 1 after one line naming the file and the cause.
+int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Options& options,
+              std::ostream& errors);
+
+// Closes the trace when one was opened. Returns false after one line naming the file when a
+// write to it failed, so the run ends with an error.
+bool closeTrace(platform::TraceWriter& trace, const Options& options, std::ostream& errors);
+
+// The kit's loader for the deterministic clock: the checked `module` (which must outlive the
+// loader) played by DeterministicMusic at `fps`, every rendered sample handed to `sink` (may be empty).
+platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& module, int fps,
+                                         platform::AudioSink sink = {});
+
+// Opens the front end's audio output (the sound card, the page's WebAudio); on failure returns
+// nullptr and sets `whyNot` to what the user is told ("no audio device (...)").
+using OpenAudioOutput = std::function<std::unique_ptr<platform::AudioOutput>(std::string& whyNot)>;
+
+// The kit's loader in real time: the module streamed to the output `open` gives, unless the show
+// asked for the silent device; the silent device (following the wall clock) also when no output
+// can be opened, and from the moment an output is lost. Each of those is said once on `errors`.
+// `module` and `errors` must outlive the loader.
+platform::MusicLoader realTimeLoader(const std::vector<std::uint8_t>& module, OpenAudioOutput open,
+                                     std::ostream& errors);
+
+// How often a front end shows a picture at most: a display cannot show more than about 120 a
+// second, and an unpaced run must not be held up by presenting every refresh.
+class PresentGate {
+public:
+    static constexpr std::chrono::microseconds kMinInterval{8333};
+    // True (and the interval starts again) when a picture may be shown now.
+    bool due(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+
+private:
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// How a run ended: the show's own exit code and whether the trace (if any) was written.
+struct RunResult {
+    int showCode = 0;
+    bool traceWritten = true;
+    bool quitRequested = false;  // Esc, the window closed or a signal: the abort path ran
+    // The program's exit code: the show's, else 1 when the trace could not be written.
+    int exitCode() const { return showCode != 0 ? showCode : traceWritten ? 0 : 1; }
+};
+
+class Host {
+public:
+    using RefreshHook = std::function<void(platform::Machine&, const platform::mpInformation&)>;
+
+    // `console` receives what the show prints (the dots, the closing line); null keeps it in
+    // memory (a recording is not a terminal session), for consoleText(). `bundledDir` is the
+    // last place the data files are looked for.
+    Host(const Options& options, std::ostream* console, std::ostream& errors,
+         const std::filesystem::path& bundledDir = programDir());
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Checks the data files and opens the trace. Returns 0, or the exit code after one line
+    // naming the file and the cause; nothing has been shown or written then.
+    int prepare();
+
+    platform::Machine& machine() { return *machine_; }
+    const Options& options() const { return options_; }
+    std::ostream& errors() { return errors_; }
+    // The checked module, valid after prepare(); the loaders play this copy.
+    const std::vector<std::uint8_t>& module() const { return module_; }
+
+    // The deterministic loader at the options' fps, the rendered audio handed to `sink`.
+    platform::MusicLoader deterministicLoader(platform::AudioSink sink = {}) const;
+
+    // Runs the show with `loader`; `hook` (when given) is called at every refresh. Closes the
+    // trace afterwards.
+    RunResult run(platform::MusicLoader loader, RefreshHook hook = {});
+
+    // What the show printed while the console was kept in memory, with a final newline; empty
+    // when nothing was. A failed run shows it: a memory manager report is part of the reason.
+    std::string consoleText() const;
+
+private:
+    Options options_;
+    std::ostringstream captured_;
+    std::ostream& errors_;
+    std::unique_ptr<platform::Machine> machine_;
+    platform::TraceWriter trace_;
+    std::vector<std::uint8_t> module_;
+};
+
+}  // namespace app
