@@ -28,7 +28,8 @@ stage=$(mktemp -d "${TMPDIR:-/tmp}/demo33-web.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 dir=$stage/$name
 mkdir -p "$dir/third-party"
-for f in index.html demo33-page.js demo33.js demo33.wasm data.dat piisli.s3m; do cp "$web/$f" "$dir/"; done
+# Everything the build wrote there: the page and its scripts, the show, the data files.
+find "$web" -maxdepth 1 -type f -exec cp {} "$dir/" \;
 cp LICENSE "$dir/LICENSE"
 openmpt_version=$(basename "$openmpt" | sed 's/^libopenmpt-//')
 emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
@@ -64,7 +65,7 @@ and the data files that way.
 Click **Click to start** to play with sound, or **Start without sound**. Esc ends the show; F11,
 Alt+Enter or the **Full screen** button toggle full screen.
 
-Files: \`index.html\` and \`demo33-page.js\` (the page), \`demo33.js\` and \`demo33.wasm\` (the show),
+Files: \`index.html\` and its scripts (the page), \`demo33.js\` and \`demo33.wasm\` (the show),
 \`data.dat\` and \`piisli.s3m\` (its pictures and music), \`LICENSE\` (MIT), \`THIRD-PARTY.md\` and
 \`third-party/\` (the licenses of the code compiled in with the show).
 README
