@@ -8,6 +8,7 @@
 
 #include "demo33/facts.h"
 #include "demo33/show.h"
+#include "host/data_dirs.h"
 #include "host/scenes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -26,7 +27,7 @@ void configureFiles(platform::DataFiles& files, const Options& options, const st
     if (options.musicFile) files.setOverride(demo33::kModuleName, *options.musicFile);
     files.clearSearchDirs();
     files.addSearchDir(".");
-    files.addSearchDir(bundledDir);
+    for (const auto& dir : bundledDataDirs(bundledDir)) files.addSearchDir(dir);
 }
 
 int checkArchive(const platform::DataFiles& files, std::ostream& errors) {
@@ -39,7 +40,7 @@ int checkArchive(const platform::DataFiles& files, std::ostream& errors) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (status.type() == fs::file_type::not_found)
-        return refuse(2, "picture archive not found (looked in --data, the current directory and the program's folder)");
+        return refuse(2, notFoundMessage("picture archive", files.candidates(demo33::kArchiveName)));
     if (ec) return refuse(100, "cannot read the picture archive: " + ec.message());
     // A directory (or a pipe, or a device) is no archive; opening one is refused as access denied.
     if (status.type() == fs::file_type::directory) return refuse(5, "is a directory, not the picture archive");
@@ -60,8 +61,13 @@ int checkArchive(const platform::DataFiles& files, std::ostream& errors) {
 
 int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& module, std::ostream& errors) {
     if (const int code = checkArchive(files, errors); code != 0) return code;
+    const auto music = files.resolve(demo33::kModuleName);
+    if (std::error_code ec; std::filesystem::status(music, ec).type() == std::filesystem::file_type::not_found) {
+        errors << "demo33: " << music.string() << ": " << notFoundMessage("module", files.candidates(demo33::kModuleName)) << '\n';
+        return platform::Midas::kFailureExitCode;
+    }
     try {
-        module = platform::loadCheckedModule(files.resolve(demo33::kModuleName), demo33::kFinalPosition);
+        module = platform::loadCheckedModule(music, demo33::kFinalPosition);
     } catch (const platform::MusicError& e) {
         errors << "demo33: " << e.what() << '\n';
         return platform::Midas::kFailureExitCode;

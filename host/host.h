@@ -33,7 +33,7 @@ namespace app {
 std::filesystem::path programDir();
 
 // Search order for the archive and the module (demo33/facts.h): --data / --music, then the current directory,
-// then `bundledDir` (the program's folder).
+// then the bundled data folders of a program in `bundledDir` (see host/data_dirs.h).
 void configureFiles(platform::DataFiles& files, const Options& options,
                     const std::filesystem::path& bundledDir = programDir());
 

@@ -14,4 +14,11 @@ std::filesystem::path DataFiles::resolve(const std::string& name) const {
     return name;
 }
 
+std::vector<std::filesystem::path> DataFiles::candidates(const std::string& name) const {
+    if (auto it = overrides_.find(name); it != overrides_.end()) return {it->second};
+    std::vector<std::filesystem::path> paths;
+    for (const auto& dir : dirs_) paths.push_back(dir / name);
+    return paths;
+}
+
 }  // namespace platform

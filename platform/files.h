@@ -18,6 +18,8 @@ public:
     // The path to open for `name`. When nothing is found, the name itself (opening it then
     // fails with "file not found", naming the file).
     std::filesystem::path resolve(const std::string& name) const;
+    // Every path `resolve` tries for `name`, in order: the explicit one alone when there is one.
+    std::vector<std::filesystem::path> candidates(const std::string& name) const;
 
 private:
     std::map<std::string, std::filesystem::path> overrides_;

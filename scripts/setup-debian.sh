@@ -2,12 +2,16 @@
 # Installs every Debian package the project needs to build, play, test and record.
 # Safe to run again: packages already present are left alone.
 # With --web it then sets up and builds the web version too (scripts/setup-web.sh, build-web.sh).
+# With --package it adds what making and checking the release packages needs beyond the suite
+# (lintian, zip, unzip); the suite's own package checks use the tools of the main list.
 set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config git
 libsdl2-dev libopenmpt-dev libcli11-dev libpng-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libxmp-dev ffmpeg fonts-dejavu-core
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+desktop-file-utils appstream man-db file"
+case " $* " in *" --package "*) PACKAGES="$PACKAGES lintian zip unzip" ;; esac
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -20,7 +24,7 @@ if [ -n "$missing" ]; then
     $SUDO apt-get update -q
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
 fi
-if [ "${1:-}" = "--web" ]; then
+if [ "${1:-}" = "--web" ] || [ "${2:-}" = "--web" ]; then
     sh "$(dirname "$0")/setup-web.sh"
     sh "$(dirname "$0")/build-web.sh"
 fi

@@ -113,7 +113,7 @@ TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
          "too short: 1442011 bytes"},
         {"archive is a directory", tmp("a_directory"), module, 5, "is a directory"},
         {"archive is a pipe", fifo("data.fifo"), module, 5, "not a regular file"},
-        {"module missing", archive, tmp("no_such.s3m"), 1, "cannot open the module: No such file"},
+        {"module missing", archive, tmp("no_such.s3m"), 1, "module not found"},
         {"module empty", archive, withText("", "empty.s3m"), 1, "empty file, not a module"},
         {"module garbage", archive, withText(std::string(5000, '\x7f'), "garbage.s3m"), 1, "not a module"},
         {"module cut in its header", archive, cut(module, 60, "cut.s3m"), 1, "not a module"},

@@ -1,0 +1,118 @@
+#include "tools/pictures/icon.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "tools/pictures/sheet.h"
+
+namespace demo33::pictures {
+
+namespace {
+
+constexpr int kIconPicture = 0;  // the glow of the opening scene
+// A picture row is shown 1.2 times as tall as a column is wide (320 x 200 at 4:3), so a square
+// of the screen is kHeight rows by kHeight * 1.2 columns.
+constexpr float kRowAspect = 1.2f;
+constexpr int kSamples = 8;        // per axis, for every icon pixel
+constexpr float kCorner = 0.18f;   // radius of the rounded corners, of the side
+
+float channel(const Image& view, float x, float y, int k) {
+  // Bilinear between pixel centres, clamped at the edges.
+  const float fx = std::clamp(x - 0.5f, 0.0f, static_cast<float>(view.width - 1));
+  const float fy = std::clamp(y - 0.5f, 0.0f, static_cast<float>(view.height - 1));
+  const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+  const int x1 = std::min(x0 + 1, view.width - 1), y1 = std::min(y0 + 1, view.height - 1);
+  const float ax = fx - static_cast<float>(x0), ay = fy - static_cast<float>(y0);
+  const auto at = [&](int px, int py) {
+    return static_cast<float>(view.rgb[(static_cast<std::size_t>(py) * static_cast<std::size_t>(view.width) +
+                                        static_cast<std::size_t>(px)) * 3 + static_cast<std::size_t>(k)]);
+  };
+  return (at(x0, y0) * (1 - ax) + at(x1, y0) * ax) * (1 - ay) + (at(x0, y1) * (1 - ax) + at(x1, y1) * ax) * ay;
+}
+
+// The column the light of the picture is centred on (brightness-weighted).
+float light_centre(const Image& view) {
+  double sum = 0, weighted = 0;
+  for (int y = 0; y < view.height; ++y)
+    for (int x = 0; x < view.width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)) * 3;
+      const double light = view.rgb[i] + view.rgb[i + 1] + view.rgb[i + 2];
+      sum += light;
+      weighted += light * (x + 0.5);
+    }
+  return sum > 0 ? static_cast<float>(weighted / sum) : static_cast<float>(view.width) / 2;
+}
+
+// Inside the square 0..1 with rounded corners.
+bool inside(float u, float v) {
+  const float cu = std::clamp(u, kCorner, 1 - kCorner), cv = std::clamp(v, kCorner, 1 - kCorner);
+  return (u - cu) * (u - cu) + (v - cv) * (v - cv) <= kCorner * kCorner;
+}
+
+bool encode_png(png_structp png, png_infop info, std::FILE* f, const RgbaImage& image) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, image.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4);
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+RgbaImage make_icon(const std::vector<Picture>& pictures, int size) {
+  if (size < 16 || size > 1024) throw std::invalid_argument("icon size must be 16..1024");
+  const Image view = render_view(kIconPicture, pictures);
+  const float side = static_cast<float>(kHeight) * kRowAspect;  // in columns
+  const float left = std::clamp(light_centre(view) - side / 2, 0.0f, static_cast<float>(kWidth) - side);
+
+  RgbaImage icon{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4)};
+  for (int py = 0; py < size; ++py)
+    for (int px = 0; px < size; ++px) {
+      float colour[3] = {0, 0, 0};
+      int covered = 0;
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const float u = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) / static_cast<float>(size);
+          const float v = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) / static_cast<float>(size);
+          if (!inside(u, v)) continue;
+          ++covered;
+          for (int k = 0; k < 3; ++k) colour[k] += channel(view, left + u * side, v * static_cast<float>(kHeight), k);
+        }
+      std::uint8_t* out = &icon.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4];
+      if (covered == 0) continue;  // fully transparent, black
+      for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>(std::lround(colour[k] / static_cast<float>(covered)));
+      out[3] = static_cast<std::uint8_t>((covered * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
+    }
+  return icon;
+}
+
+void write_png_rgba(const std::string& path, const RgbaImage& image) {
+  const std::string temp = path + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot create " + temp + ": " + std::strerror(errno));
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool ok = png && info && encode_png(png, info, f, image);
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  const bool closed = std::fclose(f) == 0;
+  if (!ok || !closed) {
+    std::remove(temp.c_str());
+    throw std::runtime_error("cannot write " + temp);
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    throw std::runtime_error("cannot rename to " + path + ": " + std::strerror(errno));
+  }
+}
+
+}  // namespace demo33::pictures
