@@ -61,6 +61,11 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
                  "Esc ends the show; Alt+Enter or F11 toggles full screen; F12 saves a screenshot; PageDown skips to the\n"
                  "next scene, PageUp back to the start of this one (or the one before); Space pauses."};
     cli.set_version_flag("--version", std::string("demo33 ") + DEMO33_VERSION);
+    cli.footer("Exit codes: 0 the show ended (also by Esc, the window closed, Ctrl+C, SIGTERM or SIGHUP); 1 the module "
+               "refused or not found, the memory manager failed, no window, the trace not written, or a recording "
+               "failed (disk full, ffmpeg missing or stopped); 2 a bad option or --record name, or the picture "
+               "archive not found; 5 the archive not readable (permission, a folder); 100 the archive too short; "
+               "130 a recording or timedemo interrupted.\n");
 
     cli.add_option("args", options.showArgs,
                    "Parameters of the show itself; only the first is looked at: \"nosound\" plays the music on "
@@ -111,7 +116,9 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
                    "Write one line per music refresh to FILE: k, position, row, screen hash, palette hash, scene")
         ->type_name("FILE");
     cli.add_option("--record", options.recordOut,
-                   "Render the show deterministically to a video (.mp4, .mkv) or a folder of frames, then exit")
+                   "Render the show deterministically, then exit: to NAME.mp4 (H.264 + AAC), NAME.mkv (lossless "
+                   "FFV1 + FLAC) or a folder of PNG frames and music.wav (NAME/, an existing folder, or a new name "
+                   "without an extension); at --fps 25 to 120, --size 16x12 to 7680x7680 (even sides for .mp4)")
         ->type_name("OUT");
     auto* overwriteOpt = cli.add_flag("--overwrite", options.overwrite,
                                       "Let --record replace an existing video file (without it, one is refused)");
