@@ -18,8 +18,8 @@ std::string hex16(std::uint64_t v) {
     return buf;
 }
 
-bool TraceWriter::open(const std::string& path) {
-    out_.open(path, std::ios::out | std::ios::trunc);
+bool TraceWriter::open(const std::filesystem::path& path) {
+    out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     return out_.is_open();
 }
 

@@ -3,6 +3,7 @@
 // FNV-1a 64-bit hashes of the 320 x 400 displayed indices and of the 768 stored DAC bytes.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,8 +14,9 @@ std::string hex16(std::uint64_t v);
 
 class TraceWriter {
 public:
-    // Opens `path` for writing; header lines are written as "# ..." comments.
-    bool open(const std::string& path);
+    // Opens `path` for writing; header lines are written as "# ..." comments. Lines end in a
+    // bare '\n' on every system, so traces compare byte for byte across them.
+    bool open(const std::filesystem::path& path);
     bool isOpen() const { return out_.is_open(); }
     bool good() const { return static_cast<bool>(out_); }  // false once a write has failed
     void comment(const std::string& text);
