@@ -37,6 +37,12 @@ source_of() {
 # The heavy builds give way to everything else on the machine.
 heavy() { nice -n 19 "$@"; }
 
+# Through ccache when it is there, so that a fresh checkout on the same machine builds the
+# libraries again from its cache.
+if command -v ccache >/dev/null; then launcher=ccache; else launcher=; fi
+cc="${launcher:+$launcher }$triple-gcc-posix"
+cxx="${launcher:+$launcher }$triple-g++-posix"
+
 # A fresh copy of a source tree to build in (the unpacked sources stay as they came).
 fresh_copy() {
     rm -rf "$work/$2"
@@ -49,7 +55,8 @@ cmake_library() {
     shift
     heavy cmake -S "$work/$name" -B "$work/$name/_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO33_WINDOWS_DEPS="$deps" \
-        -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log"
+        -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" "$@" >"$work/$name.log"
     heavy cmake --build "$work/$name/_build" -j 2 >>"$work/$name.log"
     cmake --install "$work/$name/_build" >>"$work/$name.log"
 }
@@ -59,14 +66,14 @@ autotools_library() {
     shift
     (cd "$work/$name" &&
         heavy ./configure --host=$triple --prefix="$deps" --disable-shared --enable-static \
-            CC=$triple-gcc-posix CXX=$triple-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 "$@" &&
+            CC="$cc" CXX="$cxx" CFLAGS=-O2 CXXFLAGS=-O2 "$@" &&
         heavy make -j 2 && make install) >"$work/$name.log" 2>&1
 }
 
 build_zlib() {
     fresh_copy "$(source_of zlib-1)" zlib
     (cd "$work/zlib" &&
-        CHOST=$triple CC=$triple-gcc-posix AR=$triple-ar RANLIB=$triple-ranlib CFLAGS=-O2 \
+        CHOST=$triple CC="$cc" AR=$triple-ar RANLIB=$triple-ranlib CFLAGS=-O2 \
             heavy ./configure --static --prefix="$deps" &&
         heavy make -j 2 libz.a && make install) >"$work/zlib.log" 2>&1
 }
@@ -88,6 +95,8 @@ build_libopenmpt() {
 build_libxmp() {
     fresh_copy "$(source_of libxmp-4)" libxmp
     autotools_library libxmp
+    # xmp.h declares its functions as imported from a DLL unless told the library is static.
+    sed -i 's/^Cflags:.*/& -DBUILDING_STATIC/' "$deps/lib/pkgconfig/libxmp.pc"
 }
 
 build_sdl2() {
@@ -125,6 +134,14 @@ for library in zlib libpng libopenmpt libxmp sdl2 googletest cli11; do
     echo "== $library: $(( $(date +%s) - started )) s"
 done
 echo "== Windows libraries ready: $(( $(date +%s) - deps_started )) s"
+
+# The build runs its programs under wine64 in a private prefix (as the toolchain file says):
+# made here once, before programs that run side by side could race to create it.
+export WINEDEBUG=-all WINEPREFIX="$root/build-windows/wine" WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== Making the Wine prefix build-windows/wine/"
+    /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+fi
 
 # The project. For now without the host layer (app/): the platform, the show's libraries, the
 # data generators and their tests.
