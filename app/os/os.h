@@ -15,8 +15,9 @@
 namespace app::os {
 
 // Called first thing in main(): the console takes UTF-8 (Windows: its output code page, restored
-// at exit), and the command line is handed back as UTF-8 strings (Windows: from the wide command
-// line, not the ANSI code page).
+// at exit) and the terminal's escape sequences, sleeps are to the millisecond (Windows: the timer
+// resolution), and the command line is handed back as UTF-8 strings (Windows: from the wide
+// command line, not the ANSI code page).
 std::vector<std::string> startProcess(int argc, char** argv);
 
 // A path from UTF-8 text (a command-line argument) and back, for messages.

@@ -1,5 +1,6 @@
 // The host's operating-system edge on Windows (see app/os/os.h). Every call that takes text uses
-// the wide (UTF-16) form of the Windows API; the host's strings are UTF-8.
+// the wide (UTF-16) form of the Windows API; the host's strings are UTF-8. Links shell32 (the
+// wide command line) and winmm (the timer resolution).
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -9,6 +10,7 @@
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
+#include <timeapi.h>
 
 #include <io.h>
 
@@ -61,6 +63,12 @@ std::vector<std::string> startProcess(int argc, char** argv) {
         gOldOutputCodePage = old;
         std::atexit(restoreConsole);
     }
+    // The recorder's progress line redraws itself with "\r" and "ESC [K".
+    const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (DWORD mode = 0; ::GetConsoleMode(errors, &mode))
+        ::SetConsoleMode(errors, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    // Sleeps last what they ask for to the millisecond (the pacer's), not to the 15.6 ms tick.
+    ::timeBeginPeriod(1);
     // The arguments as typed, whatever the ANSI code page can hold.
     int count = 0;
     if (LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
