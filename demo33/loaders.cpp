@@ -22,8 +22,10 @@ struct FileCloser {
 // An open archive; every operation checks its result as the run time's I/O test did.
 class Archive {
 public:
-    explicit Archive(Show& show) : show_(show), path_(show.machine.files.resolve(kArchiveName).string()) {
-        file_.reset(std::fopen(path_.c_str(), "rb"));
+    explicit Archive(Show& show) : show_(show) {
+        const auto path = show.machine.files.resolve(kArchiveName);
+        path_ = path.string();
+        file_.reset(platform::openFile(path, "rb"));
         if (!file_) {
             const int err = errno;
             show_.RunError(err == ENOENT ? 2 : (err == EACCES ? 5 : 100),

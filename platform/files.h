@@ -2,6 +2,7 @@
 // Where the show's data files are found. The show opens files by their bare names; this maps a
 // name to a path: an explicit path given on the command line first, then the current directory,
 // then the folders of the bundled files.
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,5 +26,11 @@ private:
     std::map<std::string, std::filesystem::path> overrides_;
     std::vector<std::filesystem::path> dirs_{"."};
 };
+
+// std::fopen for a path with any characters in its name (a data folder named in any language):
+// the path as the system stores it, not as the narrow code page can spell it. Null with errno
+// set when the file cannot be opened. One implementation per system: files_posix.cpp and
+// files_windows.cpp.
+std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace platform {
 
 std::uint64_t fnv1a64(const std::uint8_t* data, std::size_t size, std::uint64_t hash) {
@@ -22,10 +24,10 @@ std::string hex16(std::uint64_t v) {
 
 TraceWriter::~TraceWriter() { close(); }
 
-bool TraceWriter::open(const std::string& path) {
+bool TraceWriter::open(const std::filesystem::path& path) {
     close();
     error_.clear();
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = openFile(path, "wb");
     return file_ != nullptr;
 }
 

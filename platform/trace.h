@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace platform {
@@ -20,8 +21,9 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    // Opens `path` for writing; header lines are written as "# ..." comments.
-    bool open(const std::string& path);
+    // Opens `path` for writing; header lines are written as "# ..." comments. Lines end in a
+    // bare '\n' on every system, so traces compare byte for byte across them.
+    bool open(const std::filesystem::path& path);
     bool isOpen() const { return file_ != nullptr; }
     bool good() const { return error_.empty(); }  // false once a write has failed
     const std::string& error() const { return error_; }  // the reason of the first failure

@@ -115,6 +115,26 @@ TEST_F(Loaders, MissingArchiveIsFileNotFound) {
     EXPECT_NE(message.find("demo33_no_such_archive.dat: cannot open"), std::string::npos) << message;
 }
 
+// A data folder whose name the narrow code page of a system cannot spell is opened all the same,
+// and a message names it in UTF-8.
+TEST_F(Loaders, ArchiveInAFolderNamedInAnyLanguage) {
+    const std::u8string name = u8"demo33 d\u00e4t\u00e4 \u30c7\u30fc\u30bf";
+    const auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(scenetest::fixtureArchive(), dir / "data.dat",
+                               std::filesystem::copy_options::overwrite_existing);
+    made.push_back(dir / "data.dat");
+    made.push_back(dir);
+    fx.machine.files.setOverride("data.dat", dir / "data.dat");
+    fx.show.loadscipak(5, fx.show.vs, 0);
+    EXPECT_TRUE(pixelsAre(fx.show.vs, 5));
+
+    fx.machine.files.setOverride("data.dat", dir / "none.dat");
+    const std::string message = runError(2, [&] { fx.show.loadscipak(0, fx.show.vs, 0); });
+    const std::string utf8Name(name.begin(), name.end());
+    EXPECT_NE(message.find(utf8Name), std::string::npos) << message;
+}
+
 TEST_F(Loaders, ShortPixelsWriteOnlyWhatWasRead) {
     // Picture 3's record cut 1,000 bytes into its pixels.
     using namespace demo33;

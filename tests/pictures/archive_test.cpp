@@ -110,7 +110,8 @@ TEST_F(TempDir, AFailedWriteNamesTheFileAndLeavesNothing) {
     write_file_atomically(path, {1});
     FAIL() << "no error";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("missing/data.dat"), std::string::npos) << e.what();
+    const std::string named = (std::filesystem::path("missing") / "data.dat").string();  // "\\" on Windows
+    EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
   }
   EXPECT_FALSE(std::filesystem::exists(path));
 }

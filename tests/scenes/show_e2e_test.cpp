@@ -57,10 +57,12 @@ ShowRun playShow(const std::string& name) {
     }
     run.console = console.str();
     run.errors = errors.str();
-    std::ifstream in(tracePath);
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    run.trace = whole.str();
+    {
+        std::ifstream in(tracePath, std::ios::binary);  // closed before the file is removed
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        run.trace = whole.str();
+    }
     std::istringstream text(run.trace);
     for (std::string line; std::getline(text, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -83,6 +85,7 @@ TEST(Show, WholeShowFromTheFirstNoteToPosition28) {
     EXPECT_EQ(first.errors, "");
     EXPECT_EQ(first.console, std::string(16, '.') + "\n" + platform::cp437ToUtf8(demo33::kClosingLine) + "\n");
     ASSERT_FALSE(first.lines.empty());
+    EXPECT_EQ(first.trace.find('\r'), std::string::npos) << "trace lines end in a bare newline on every system";
 
     const std::pair<const char*, unsigned> scenes[] = {
         {"alku", 0},        {"vertoki", 5},  {"killi", 8},    {"trangi", 10}, {"kurttu", 12},

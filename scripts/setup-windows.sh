@@ -1,0 +1,60 @@
+#!/bin/sh
+# Installs what the Windows build needs on Debian 12: the MinGW-w64 cross compiler with POSIX
+# threads, wine64 to run the cross-built programs and tests, GoogleTest's and CLI11's sources
+# (the same packages the native build uses), and Debian's source packages of the libraries
+# scripts/build-windows.sh compiles for Windows: SDL2, libopenmpt, libpng, zlib and libxmp (the
+# second module player of the music tests). The sources are unpacked into build-windows/src/ with
+# apt-get source, after a deb-src entry beside the system's own makes source packages known to
+# apt. Safe to run again: what is already there is left alone.
+set -eu
+cd "$(dirname "$0")/.."
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+
+sources=/etc/apt/sources.list.d/demo33-src.sources
+if [ ! -f $sources ]; then
+    echo "Adding Debian's source packages to apt ($sources)"
+    # The same archives and suites as the binary packages, as deb-src entries.
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
+    else
+        printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' \
+            'Suites: bookworm bookworm-updates' 'Components: main' \
+            'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
+    fi | $SUDO tee $sources >/dev/null
+    $SUDO apt-get update -q
+fi
+
+missing=""
+for p in g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev make \
+         cmake ninja-build pkg-config googletest libcli11-dev; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+fi
+
+# One folder per source package: apt-get source unpacks NAME-VERSION/ beside its archives.
+src=build-windows/src
+mkdir -p $src
+for pair in libsdl2:libsdl2-2 libopenmpt:libopenmpt-0 libpng1.6:libpng1.6-1 zlib:zlib-1 \
+            libxmp:libxmp-4; do
+    package=${pair%%:*}
+    folder=${pair#*:}
+    if ! ls -d $src/$folder*/ >/dev/null 2>&1; then
+        echo "Fetching the source package of $package into $src/"
+        # A version that only an update archive lists may not be served there as source: then
+        # the newest version that is served, as apt-cache lists them.
+        (cd $src && apt-get source -q "$package") || (
+            cd $src
+            for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -r -V); do
+                if apt-get source -q "$package=$version"; then exit 0; fi
+            done
+            echo "setup-windows: no source package of $package could be fetched" >&2
+            exit 1
+        )
+    fi
+done
