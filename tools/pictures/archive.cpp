@@ -1,5 +1,7 @@
 #include "tools/pictures/archive.h"
 
+#include <filesystem>
+#include <system_error>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,10 +93,13 @@ void write_file_atomically(const std::string& path, const std::vector<std::uint8
     errno = err;
     fail("cannot write", temp);
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+  // std::filesystem::rename replaces an existing file on every system (std::rename does not on
+  // Windows, where a second build would then fail).
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
     std::remove(temp.c_str());
-    errno = err;
+    errno = ec.value();
     fail("cannot rename to", path);
   }
 }

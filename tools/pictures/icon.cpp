@@ -1,5 +1,7 @@
 #include "tools/pictures/icon.h"
 
+#include <filesystem>
+#include <system_error>
 #include <png.h>
 
 #include <algorithm>
@@ -109,9 +111,11 @@ void write_png_rgba(const std::string& path, const RgbaImage& image) {
     std::remove(temp.c_str());
     throw std::runtime_error("cannot write " + temp);
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);  // replaces an existing file on every system
+  if (ec) {
     std::remove(temp.c_str());
-    throw std::runtime_error("cannot rename to " + path + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot rename to " + path + ": " + ec.message());
   }
 }
 

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 #include "platform/openmpt_music.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Plays the whole show headless on the deterministic clock and writes its trace."};
-    std::string dataFile = "data.dat", musicFile = "piisli.s3m", tracePath;
+    std::string dataFile = demo33::kArchiveName, musicFile = demo33::kModuleName, tracePath;
     int fps = 35;
     std::vector<std::string> showArgs = {"nosound"};
     cli.add_option("--data", dataFile, "Picture archive")->type_name("FILE")->capture_default_str();
@@ -32,17 +33,19 @@ int main(int argc, char** argv) {
     try {
         platform::Machine machine({256, &std::cout, &std::cerr});
         machine.files.clearSearchDirs();
-        machine.files.setOverride("data.dat", dataFile);
-        machine.files.setOverride("piisli.s3m", musicFile);
-        machine.midas.loader = [fps](const std::filesystem::path& file, bool) {
-            return std::make_unique<platform::DeterministicMusic>(platform::loadCheckedModule(file), fps);
+        machine.files.setOverride(demo33::kArchiveName, dataFile);
+        machine.files.setOverride(demo33::kModuleName, musicFile);
+        machine.midas.loader = [fps](const std::filesystem::path& file,
+                                     bool) -> std::unique_ptr<platform::MusicBackend> {
+            return std::make_unique<platform::DeterministicMusic>(
+                platform::loadCheckedModule(file, demo33::kFinalPosition), fps, demo33::kSampleRate);
         };
         platform::TraceWriter trace;
         if (!trace.open(tracePath)) {
             std::cerr << "show_trace: cannot write the trace " << tracePath << ": " << std::strerror(errno) << '\n';
             return 1;
         }
-        machine.startTrace(trace, fps, "deterministic clock");
+        machine.startTrace(trace, fps, "deterministic clock", demo33::kArchiveName, demo33::kModuleName);
         auto show = std::make_unique<demo33::Show>(machine);
         const int code = show->run(showArgs);
         machine.trace = nullptr;
