@@ -50,22 +50,24 @@ void checkWatchingOptions(const Options& options) {
         throw CLI::ValidationError("--fps", std::string("display needs the window; it cannot be combined with ") +
                                                 (notPlayed ? notPlayed : "--headless"));
     if (options.stats && notPlayed)
-        throw CLI::ValidationError("--stats", std::string("cannot be combined with ") + notPlayed +
-                                                  ", which does not play in real time");
+        throw CLI::ValidationError(
+            "--stats", std::string("cannot be combined with ") + notPlayed + ", which does not play in real time");
 }
 
 }  // namespace
 
 int parseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& errors) {
-    CLI::App cli{"demo33: a real-time audiovisual show in 320 x 400, 256 colours, timed by its music.\n"
-                 "Esc ends the show; Alt+Enter or F11 toggles full screen; F12 saves a screenshot; PageDown skips to the\n"
-                 "next scene, PageUp back to the start of this one (or the one before); Space pauses."};
+    CLI::App cli{
+        "demo33: a real-time audiovisual show in 320 x 400, 256 colours, timed by its music.\n"
+        "Esc ends the show; Alt+Enter or F11 toggles full screen; F12 saves a screenshot; PageDown skips to the\n"
+        "next scene, PageUp back to the start of this one (or the one before); Space pauses."};
     cli.set_version_flag("--version", std::string("demo33 ") + DEMO33_VERSION);
-    cli.footer("Exit codes: 0 the show ended (also by Esc, the window closed, Ctrl+C, SIGTERM or SIGHUP); 1 the module "
-               "refused or not found, the memory manager failed, no window, the trace not written, or a recording "
-               "failed (disk full, ffmpeg missing or stopped); 2 a bad option or --record name, or the picture "
-               "archive not found; 5 the archive not readable (permission, a folder); 100 the archive too short; "
-               "130 a recording or timedemo interrupted.\n");
+    cli.footer(
+        "Exit codes: 0 the show ended (also by Esc, the window closed, Ctrl+C, SIGTERM or SIGHUP); 1 the module "
+        "refused or not found, the memory manager failed, no window, the trace not written, or a recording "
+        "failed (disk full, ffmpeg missing or stopped); 2 a bad option or --record name, or the picture "
+        "archive not found; 5 the archive not readable (permission, a folder); 100 the archive too short; "
+        "130 a recording or timedemo interrupted.\n");
 
     cli.add_option("args", options.showArgs,
                    "Parameters of the show itself; only the first is looked at: \"nosound\" plays the music on "
@@ -105,8 +107,8 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
     cli.add_flag("--headless", options.headless, "Run without a window (the music still plays)");
     cli.add_flag("--fullscreen", options.fullscreen, "Start in full screen");
     std::string windowText, sizeText;
-    auto* windowOpt = cli.add_option("--window", windowText, "Window size WIDTHxHEIGHT (default 960x720)")
-                          ->type_name("WxH");
+    auto* windowOpt =
+        cli.add_option("--window", windowText, "Window size WIDTHxHEIGHT (default 960x720)")->type_name("WxH");
     cli.add_option("--ems-pages", options.emsPages,
                    "Free 16 KB pages of the emulated expanded memory manager (the show needs 64)")
         ->type_name("N")
@@ -122,8 +124,8 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         ->type_name("OUT");
     auto* overwriteOpt = cli.add_flag("--overwrite", options.overwrite,
                                       "Let --record replace an existing video file (without it, one is refused)");
-    auto* sizeOpt = cli.add_option("--size", sizeText, "Frame size WIDTHxHEIGHT of --record (default 1280x960)")
-                        ->type_name("WxH");
+    auto* sizeOpt =
+        cli.add_option("--size", sizeText, "Frame size WIDTHxHEIGHT of --record (default 1280x960)")->type_name("WxH");
     cli.add_flag("--timedemo", options.timedemo,
                  "Run the deterministic show with no output as fast as possible and report the time per scene");
 
@@ -139,8 +141,7 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         }
         if (windowOpt->count() > 0) {
             Size s;
-            if (auto err = parseSize(windowText, s); !err.empty())
-                throw CLI::ValidationError("--window", err);
+            if (auto err = parseSize(windowText, s); !err.empty()) throw CLI::ValidationError("--window", err);
             options.window = s;
         }
         if (sizeOpt->count() > 0) {
@@ -152,8 +153,10 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         // Options that mean nothing together: only one of the window, --record and --timedemo
         // runs, and the window's options need the window.
         const bool windowOptions = options.fullscreen || options.window;
-        const char* noWindow = options.recordOut ? "--record" : options.timedemo ? "--timedemo"
-                                                             : options.headless ? "--headless" : nullptr;
+        const char* noWindow = options.recordOut  ? "--record"
+                               : options.timedemo ? "--timedemo"
+                               : options.headless ? "--headless"
+                                                  : nullptr;
         if (options.recordOut && options.timedemo)
             throw CLI::ValidationError("--record", "cannot be combined with --timedemo");
         if (windowOptions && noWindow)

@@ -1,9 +1,9 @@
 #pragma once
 // Keys of the window turned into what the keyboard controller sends: scan code set 1.
+#include <SDL_scancode.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <SDL_scancode.h>
 
 namespace app {
 

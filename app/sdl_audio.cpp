@@ -54,8 +54,8 @@ void SdlAudioOutput::callback(void* self, std::uint8_t* stream, int bytes) {
     std::lock_guard<std::mutex> lock(out.mutex_);
     const auto now = std::chrono::steady_clock::now();
     // Two buffers are in flight: a pull that comes later than both last has left a gap.
-    if (out.pulled_ > 0 &&
-        now - out.lastPull_ > std::chrono::microseconds(2ull * out.bufferFrames_ * 1000000 / static_cast<std::uint64_t>(out.sampleRate_)))
+    if (out.pulled_ > 0 && now - out.lastPull_ > std::chrono::microseconds(2ull * out.bufferFrames_ * 1000000 /
+                                                                           static_cast<std::uint64_t>(out.sampleRate_)))
         ++out.underruns_;
     out.pulled_ += frames;
     out.lastPull_ = now;
@@ -99,8 +99,8 @@ std::uint64_t estimateHeard(std::uint64_t pulled, std::uint32_t bufferFrames, st
 std::uint64_t SdlAudioOutput::heardFrames() {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto since = std::chrono::steady_clock::now() - lastPull_;
-    const auto grown = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(since).count() * sampleRate_ / 1000000);
+    const auto grown = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count() *
+                                                  sampleRate_ / 1000000);
     heard_ = estimateHeard(pulled_, bufferFrames_, grown, heard_);
     return heard_;
 }

@@ -41,11 +41,11 @@ private:
     std::uint32_t bufferFrames_ = 0;  // the device's buffer: one buffer plays while the next is filled
     Source source_;
 
-    std::mutex mutex_;               // guards the two values below (written on the audio thread)
-    std::uint64_t pulled_ = 0;       // frames handed to the device so far
+    std::mutex mutex_;          // guards the two values below (written on the audio thread)
+    std::uint64_t pulled_ = 0;  // frames handed to the device so far
     std::chrono::steady_clock::time_point lastPull_{};
-    std::uint64_t heard_ = 0;        // last answer, so the answers never go backwards
-    std::uint64_t underruns_ = 0;    // pulls that came after the buffers in flight had run out
+    std::uint64_t heard_ = 0;      // last answer, so the answers never go backwards
+    std::uint64_t underruns_ = 0;  // pulls that came after the buffers in flight had run out
 };
 
 }  // namespace app

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <iostream>
 
-#include "host/argb.h"
 #include "app/keymap.h"
 #include "app/os.h"
 #include "app/record/screenshot.h"
+#include "host/argb.h"
 #include "platform/machine.h"
 
 namespace app {
-
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& error) {
     int started = 0;
@@ -39,8 +38,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
     std::unique_ptr<SdlWindow> win(new SdlWindow);
     const Size size = options.window.value_or(Size{960, 720});
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    win->window_ = SDL_CreateWindow("demo33", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                    size.height, flags);
+    win->window_ =
+        SDL_CreateWindow("demo33", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (!win->window_) {
         error = SDL_GetError();
         return nullptr;
@@ -124,8 +123,10 @@ int SdlWindow::displayRate(std::string& error) {
     }
     SDL_DisplayMode mode{};
     const int ok = SDL_GetDesktopDisplayMode(0, &mode);
-    if (ok != 0) error = SDL_GetError();
-    else if (mode.refresh_rate <= 0) error = "the display does not say its refresh rate";
+    if (ok != 0)
+        error = SDL_GetError();
+    else if (mode.refresh_rate <= 0)
+        error = "the display does not say its refresh rate";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 0;
 }
@@ -177,17 +178,14 @@ void SdlWindow::poll(platform::Machine& machine) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT:
-                machine.quitRequested = true;
-                break;
+            case SDL_QUIT: machine.quitRequested = true; break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const bool down = ev.type == SDL_KEYDOWN;
                 const SDL_Scancode sc = ev.key.keysym.scancode;
                 if (hostKey(sc, down, ev.key.repeat != 0)) break;
                 if (down && ev.key.repeat == 0) {
-                    if (sc == SDL_SCANCODE_F11 ||
-                        (sc == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0)) {
+                    if (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0)) {
                         toggleFullscreen();
                     } else if (sc == SDL_SCANCODE_F12) {
                         screenshots_.take(machine);
@@ -197,8 +195,7 @@ void SdlWindow::poll(platform::Machine& machine) {
                 for (const std::uint8_t byte : keyLatch_.event(sc, down)) machine.keys.push(byte);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

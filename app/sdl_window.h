@@ -1,14 +1,14 @@
 #pragma once
 // The window: the 320 x 400 picture through the DAC at 4:3 display aspect, letterboxed, and
 // the keyboard turned into scan codes for the show's keyboard handler.
+#include <SDL_rect.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <SDL_rect.h>
 
 #include "app/keymap.h"
 #include "app/record/screenshot.h"

@@ -18,7 +18,9 @@ class TimedMusic : public platform::MusicBackend {
 public:
     TimedMusic(std::unique_ptr<platform::MusicBackend> inner, Timedemo::Clock clock, std::function<void()> onPlay,
                std::function<void(std::chrono::steady_clock::duration)> onPosition)
-        : inner_(std::move(inner)), clock_(std::move(clock)), onPlay_(std::move(onPlay)),
+        : inner_(std::move(inner)),
+          clock_(std::move(clock)),
+          onPlay_(std::move(onPlay)),
           onPosition_(std::move(onPosition)) {}
     void play() override {
         inner_->play();

@@ -46,8 +46,8 @@ public:
         const std::size_t got = std::fread(dest, 1, size, file_.get());
         position_ += static_cast<std::int32_t>(got);
         if (got != size) {
-            const std::string cause = std::ferror(file_.get()) ? std::strerror(errno)
-                                                               : "file too short (" + std::to_string(got) + " read)";
+            const std::string cause =
+                std::ferror(file_.get()) ? std::strerror(errno) : "file too short (" + std::to_string(got) + " read)";
             show_.RunError(100, path_ + ": cannot read " + std::to_string(size) + " bytes (" + what + ") at byte " +
                                     std::to_string(at) + ": " + cause);
         }

@@ -95,16 +95,15 @@ void Show::alku() {
     cls(vs2);
     setColours(63, 100, 63);
     getpalette();
-    for (i = 0; i <= 255; ++i)
-        sincos[i] = static_cast<std::int16_t>(std::lround(std::sin(i * kPi / 128) * 128));
+    for (i = 0; i <= 255; ++i) sincos[i] = static_cast<std::int16_t>(std::lround(std::sin(i * kPi / 128) * 128));
     xangle = 125;
     for (i = 1; i <= pnum; ++i) {
         piste[i][0] = static_cast<std::int16_t>(
             static_cast<std::int32_t>(std::trunc(std::sin((i1 + i) * 0.03L) * (i / 60 + 80))));
-        piste[i][1] = static_cast<std::int16_t>(
-            static_cast<std::int32_t>(std::trunc(std::cos((i2 + i) * 0.4L) * (i / 50 + 80))));
-        piste[i][2] = static_cast<std::int16_t>(
-            static_cast<std::int32_t>(std::trunc(std::sin((i3 + i) * 0.3L) * (i / 40 + 70))));
+        piste[i][1] =
+            static_cast<std::int16_t>(static_cast<std::int32_t>(std::trunc(std::cos((i2 + i) * 0.4L) * (i / 50 + 80))));
+        piste[i][2] =
+            static_cast<std::int16_t>(static_cast<std::int32_t>(std::trunc(std::sin((i3 + i) * 0.3L) * (i / 40 + 70))));
     }
     tovri = 1;
     emspage(2);

@@ -8,7 +8,6 @@
 
 namespace demo33 {
 
-
 void Show::arkipaiva() {
     cls(vs);
     cls(vs3);
@@ -43,7 +42,11 @@ void Show::arkipaiva() {
         musicRefresh();
         fadetopalette(0, 255, 3);
         // The one cue: the second cut-out, on fresh noise, with colours 224..240 blacked out.
-        if (info->row > 2 && info->pos == 20 && tovri < 1) { cls(vs5); setColours(224, 240, 0); tovri = 1; }
+        if (info->row > 2 && info->pos == 20 && tovri < 1) {
+            cls(vs5);
+            setColours(224, 240, 0);
+            tovri = 1;
+        }
         xx = low16(d + 80 + Trunc(std::sin(0.02L * d) * std::cos(0.03L * dd) * 95.0L));
         h = low16(Trunc(std::sin(0.033L * d) * 65.0L));
         f = low16(Trunc(std::cos(0.03L * d) * 80.0L));

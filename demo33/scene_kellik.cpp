@@ -29,11 +29,11 @@ struct Anchor {
     int r, g, b;
 };
 constexpr Anchor kAnchors[] = {
-    {0, 0, 0, 0},      {23, 0, 0, 0},     {24, 2, 0, 0},     {30, 4, 0, 1},     {36, 20, 3, 4},
-    {42, 4, 0, 1},     {48, 1, 6, 14},    {54, 5, 0, 1},     {66, 6, 0, 1},     {72, 30, 8, 6},
-    {78, 7, 0, 2},     {92, 7, 0, 2},     {100, 11, 13, 23}, {108, 8, 0, 2},    {120, 9, 0, 2},
-    {128, 32, 11, 18}, {136, 10, 0, 2},   {154, 11, 1, 2},   {164, 52, 14, 6},  {174, 12, 1, 2},
-    {190, 13, 2, 2},   {200, 53, 29, 10}, {208, 15, 3, 3},   {214, 18, 6, 6},   {223, 34, 44, 58},
+    {0, 0, 0, 0},      {23, 0, 0, 0},     {24, 2, 0, 0},     {30, 4, 0, 1},    {36, 20, 3, 4},
+    {42, 4, 0, 1},     {48, 1, 6, 14},    {54, 5, 0, 1},     {66, 6, 0, 1},    {72, 30, 8, 6},
+    {78, 7, 0, 2},     {92, 7, 0, 2},     {100, 11, 13, 23}, {108, 8, 0, 2},   {120, 9, 0, 2},
+    {128, 32, 11, 18}, {136, 10, 0, 2},   {154, 11, 1, 2},   {164, 52, 14, 6}, {174, 12, 1, 2},
+    {190, 13, 2, 2},   {200, 53, 29, 10}, {208, 15, 3, 3},   {214, 18, 6, 6},  {223, 34, 44, 58},
 };
 
 constexpr int lerpRounded(int from, int to, int step, int steps) {
@@ -105,10 +105,22 @@ void Show::kellik() {
         musicRefresh();
 
         // Stage cues, in order: each blacks out colours 224..240, which then fade back.
-        if (info->row > 2 && info->pos == 15 && tovri < 1) { ++tovri; setColours(224, 240, 0); }
-        if (info->row > 2 && info->pos == 16 && tovri < 2) { ++tovri; setColours(224, 240, 0); }
-        if (info->row > 2 && info->pos == 17 && tovri < 3) { ++tovri; setColours(224, 240, 0); }
-        if (info->row > 2 && info->pos == 18 && tovri < 4) { ++tovri; setColours(224, 240, 0); }
+        if (info->row > 2 && info->pos == 15 && tovri < 1) {
+            ++tovri;
+            setColours(224, 240, 0);
+        }
+        if (info->row > 2 && info->pos == 16 && tovri < 2) {
+            ++tovri;
+            setColours(224, 240, 0);
+        }
+        if (info->row > 2 && info->pos == 17 && tovri < 3) {
+            ++tovri;
+            setColours(224, 240, 0);
+        }
+        if (info->row > 2 && info->pos == 18 && tovri < 4) {
+            ++tovri;
+            setColours(224, 240, 0);
+        }
 
         if (d % 30 == 0 && ve < 25) ++ve;
         motblur(vs, 1);

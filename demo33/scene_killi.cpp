@@ -43,12 +43,30 @@ void Show::killi() {
         // Flashes, in order; the last one fired in a frame sets the colour.
         const std::uint16_t pos = info->pos;
         const std::uint16_t row = info->row;
-        if (row > 11 && tovri < 1) { ++tovri; setAllColours(63); }
-        if (row > 23 && tovri < 2) { ++tovri; setAllColours(0); }
-        if (row > 31 && tovri < 3) { ++tovri; setAllColours(63); }
-        if (row > 47 && tovri < 4) { ++tovri; setAllColours(0); }
-        if (row > 55 && tovri < 5) { ++tovri; setAllColours(63); }
-        if (row > 31 && pos == 9 && tovri < 6) { ++tovri; setAllColours(0); }
+        if (row > 11 && tovri < 1) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 23 && tovri < 2) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (row > 31 && tovri < 3) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 47 && tovri < 4) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (row > 55 && tovri < 5) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 31 && pos == 9 && tovri < 6) {
+            ++tovri;
+            setAllColours(0);
+        }
 
         // Stamps of the current stage, in table order.
         if (tovri < 1) mies3(1, 39, 16, 113, 23, 58, 7, vs4, vs3);

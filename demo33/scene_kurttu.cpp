@@ -39,8 +39,7 @@ void Show::kurttu() {
         escTest();
         tsang3(static_cast<std::uint16_t>(Random(20000) + 1), vs3, vs4);
         d = static_cast<std::int16_t>(d + 2);
-        xx = static_cast<std::int16_t>(
-            xx + trunc16(std::cos(0.02L * static_cast<std::int16_t>(sini[idx(d)] + d)) * r));
+        xx = static_cast<std::int16_t>(xx + trunc16(std::cos(0.02L * static_cast<std::int16_t>(sini[idx(d)] + d)) * r));
         if (r < 10 && d % 4 == 0) ++r;
 
         // Row y is read sini[2 pa] pixels to the side, column x sini[...] rows up or down, and

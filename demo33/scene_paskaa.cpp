@@ -9,7 +9,6 @@
 
 namespace demo33 {
 
-
 void Show::paskaa() {
     g = 0;
     h = 0;
@@ -45,8 +44,7 @@ void Show::paskaa() {
 
         // The lower half of the light buffer receives the picture of the previous frame
         // upside down; putsini then wobbles it into the picture.
-        for (int row = 2; row <= 100; ++row)
-            std::memcpy(vs3.data() + 320 * (201 - row), vs4.data() + 320 * row, 320);
+        for (int row = 2; row <= 100; ++row) std::memcpy(vs3.data() + 320 * (201 - row), vs4.data() + 320 * row, 320);
         putsini();
 
         e = low16(Trunc(std::sin(0.07L * (h - 10)) * 60.0L) + 20);

@@ -8,7 +8,6 @@
 
 namespace demo33 {
 
-
 void Show::sorkki() {
     for (bg = 0; bg <= 3; ++bg) {
         pax[bg] = static_cast<std::uint16_t>(Random(240) + 40);
@@ -37,7 +36,7 @@ void Show::sorkki() {
     auto& dac = machine.dac;
     dac.out(platform::Dac::kReadIndex, 0);
     auto darker = [&dac] {
-        const int c = dac.in(platform::Dac::kData) - 15;
+        const int c = dac.in(platform::Dac::kData)-15;
         return static_cast<std::uint8_t>(c < 0 ? 0 : c);
     };
     for (int n = 1; n <= 255; ++n) {
@@ -106,8 +105,12 @@ void Show::aurinko() {
         if (info->row % 16 == 0) setAllColours(63);
         fadetopalette(0, 255, 5);
         // Stage cues, in order: each brings on the next cut-out.
-        if (info->pos == 27 && tovri < 1) { ++tovri; }
-        if (info->row > 31 && info->pos == 27 && tovri < 2) { ++tovri; }
+        if (info->pos == 27 && tovri < 1) {
+            ++tovri;
+        }
+        if (info->row > 31 && info->pos == 27 && tovri < 2) {
+            ++tovri;
+        }
         if (pois) {
             pois = false;
             return;

@@ -11,7 +11,6 @@
 
 namespace demo33 {
 
-
 void Show::trangi() {
     tovri = 0;
     fade = false;
@@ -33,11 +32,26 @@ void Show::trangi() {
         d = static_cast<std::int16_t>(d + 1);
 
         // Flashes, in order; the last one fired in a frame sets the colour.
-        if (info->row > 11 && tovri < 1) { ++tovri; setAllColours(63); }
-        if (info->row > 23 && tovri < 2) { ++tovri; setAllColours(0); }
-        if (info->row > 31 && tovri < 3) { ++tovri; setAllColours(63); }
-        if (info->row > 47 && tovri < 4) { ++tovri; setAllColours(0); }
-        if (info->row > 55 && tovri < 5) { ++tovri; setAllColours(63); }
+        if (info->row > 11 && tovri < 1) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (info->row > 23 && tovri < 2) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (info->row > 31 && tovri < 3) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (info->row > 47 && tovri < 4) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (info->row > 55 && tovri < 5) {
+            ++tovri;
+            setAllColours(63);
+        }
 
         if (!fade) fadetopalette(0, 255, 3);
 

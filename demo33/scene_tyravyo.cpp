@@ -18,10 +18,10 @@ struct CutOut {
     std::uint16_t x, y, xk, yk, xn, yn;
 };
 constexpr CutOut kCutOuts[] = {
-    {0, 0, 5, 1, 93, 47, 50, 9},        {1, 1, 0, 49, 218, 46, 30, 19},  {2, 2, 2, 95, 112, 38, 80, 26},
-    {3, 3, 3, 134, 204, 45, 20, 35},    {4, 5, 0, 0, 51, 22, 90, 5},     {5, 5, 52, 0, 60, 87, 20, 10},
-    {6, 7, 0, 24, 47, 21, 40, 25},      {7, 7, 0, 45, 52, 24, 90, 75},   {8, 10, 112, 0, 31, 43, 150, 5},
-    {9, 10, 7, 126, 240, 74, 45, 45},   {10, 10, 144, 4, 175, 122, 60, 55},
+    {0, 0, 5, 1, 93, 47, 50, 9},      {1, 1, 0, 49, 218, 46, 30, 19},     {2, 2, 2, 95, 112, 38, 80, 26},
+    {3, 3, 3, 134, 204, 45, 20, 35},  {4, 5, 0, 0, 51, 22, 90, 5},        {5, 5, 52, 0, 60, 87, 20, 10},
+    {6, 7, 0, 24, 47, 21, 40, 25},    {7, 7, 0, 45, 52, 24, 90, 75},      {8, 10, 112, 0, 31, 43, 150, 5},
+    {9, 10, 7, 126, 240, 74, 45, 45}, {10, 10, 144, 4, 175, 122, 60, 55},
 };
 
 }  // namespace
@@ -59,17 +59,50 @@ void Show::tyravyo() {
         // scene starts late; the last colour stays.
         const std::uint16_t pos = info->pos;
         const std::uint16_t row = info->row;
-        if (row > 7 && tovri < 1) { ++tovri; setAllColours(0); }
-        if (row > 15 && tovri < 2) { ++tovri; setAllColours(63); }
-        if (row > 23 && tovri < 3) { ++tovri; setAllColours(0); }
-        if (row > 31 && tovri < 4) { ++tovri; setAllColours(63); }
-        if (row > 39 && tovri < 5) { ++tovri; setAllColours(0); }
-        if (row > 47 && tovri < 6) { ++tovri; setAllColours(63); }
-        if (row > 55 && tovri < 7) { ++tovri; setAllColours(0); }
-        if (pos == 23 && tovri < 8) { ++tovri; setAllColours(63); }
-        if (pos == 23 && row > 7 && tovri < 9) { ++tovri; setAllColours(63); }
-        if (pos == 23 && row > 15 && tovri < 10) { ++tovri; setAllColours(0); }
-        if (pos == 23 && row > 23 && tovri < 11) { ++tovri; setAllColours(63); }
+        if (row > 7 && tovri < 1) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (row > 15 && tovri < 2) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 23 && tovri < 3) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (row > 31 && tovri < 4) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 39 && tovri < 5) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (row > 47 && tovri < 6) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 55 && tovri < 7) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (pos == 23 && tovri < 8) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (pos == 23 && row > 7 && tovri < 9) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (pos == 23 && row > 15 && tovri < 10) {
+            ++tovri;
+            setAllColours(0);
+        }
+        if (pos == 23 && row > 23 && tovri < 11) {
+            ++tovri;
+            setAllColours(63);
+        }
         ++de;
         xx = static_cast<std::int16_t>(xx + dd);
         yy = static_cast<std::int16_t>(yy + dr);

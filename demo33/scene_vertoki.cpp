@@ -63,8 +63,7 @@ void Show::drotate() {
     if (cota < 21) {
         for (w = 1; w <= static_cast<std::int32_t>(pnum); ++w)
             if (vx[w] > 2 && vx[w] < 318 && vy[w] > 2 && vy[w] < 198)
-                sprite2(0, 0, 0, 10, 8, static_cast<std::uint16_t>(vx[w]), static_cast<std::uint16_t>(vy[w]), vs,
-                        vs2);
+                sprite2(0, 0, 0, 10, 8, static_cast<std::uint16_t>(vx[w]), static_cast<std::uint16_t>(vy[w]), vs, vs2);
     }
     smooth2(vs2);
     flip400b(vs2, SegA000, 0);
@@ -93,13 +92,34 @@ void Show::vertoki() {
         // Stage cues, in order; several can fire in one frame, each flashes white.
         const std::uint16_t pos = info->pos;
         const std::uint16_t row = info->row;
-        if (row > 23 && tovri < 2) { ++tovri; setAllColours(63); }
-        if (row > 31 && tovri < 3) { ++tovri; setAllColours(63); }
-        if (row > 55 && tovri < 4) { ++tovri; setAllColours(63); }
-        if (pos == 6 && row > 0 && tovri < 5) { ++tovri; setAllColours(63); }
-        if (row > 23 && pos == 6 && tovri < 6) { ++tovri; setAllColours(63); }
-        if (row > 55 && pos == 6 && tovri < 7) { ++tovri; setAllColours(63); }
-        if (pos == 7 && tovri < 8) { ++tovri; setAllColours(63); }
+        if (row > 23 && tovri < 2) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 31 && tovri < 3) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 55 && tovri < 4) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (pos == 6 && row > 0 && tovri < 5) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 23 && pos == 6 && tovri < 6) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (row > 55 && pos == 6 && tovri < 7) {
+            ++tovri;
+            setAllColours(63);
+        }
+        if (pos == 7 && tovri < 8) {
+            ++tovri;
+            setAllColours(63);
+        }
 
         escTest();
         if (pos == 7) fade = true;

@@ -31,7 +31,7 @@ public:
     // with the same behaviour, and the scenes called those.
     void startup(const std::vector<std::string>& args);  // buffers, kit, module, banks, pictures
     void buildSineTables();
-    void scenes();                                        // the ten scenes in order
+    void scenes();  // the ten scenes in order
     void normalEnding();
     // Both endings: stop and free the music, close the kit, release the five buffers.
     void stopMusicAndReleaseBuffers();

@@ -63,7 +63,8 @@ int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& modu
     if (const int code = checkArchive(files, errors); code != 0) return code;
     const auto music = files.resolve(demo33::kModuleName);
     if (std::error_code ec; std::filesystem::status(music, ec).type() == std::filesystem::file_type::not_found) {
-        errors << "demo33: " << music.string() << ": " << notFoundMessage("module", files.candidates(demo33::kModuleName)) << '\n';
+        errors << "demo33: " << music.string() << ": "
+               << notFoundMessage("module", files.candidates(demo33::kModuleName)) << '\n';
         return platform::Midas::kFailureExitCode;
     }
     try {
@@ -75,8 +76,7 @@ int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& modu
     return 0;
 }
 
-int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Options& options,
-              std::ostream& errors) {
+int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Options& options, std::ostream& errors) {
     if (!options.tracePath) return 0;
     if (!trace.open(*options.tracePath)) {
         errors << "demo33: cannot write the trace " << *options.tracePath << ": " << std::strerror(errno) << '\n';
@@ -92,13 +92,13 @@ bool closeTrace(platform::TraceWriter& trace, const Options& options, std::ostre
     if (!trace.isOpen()) return true;
     trace.close();  // a failed write, or the last one failing as the file closes
     const bool ok = trace.good();
-    if (!ok) errors << "demo33: writing the trace " << options.tracePath.value_or("") << " failed: " << trace.error() << '\n';
+    if (!ok)
+        errors << "demo33: writing the trace " << options.tracePath.value_or("") << " failed: " << trace.error()
+               << '\n';
     return ok;
 }
 
-
-platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& module, int fps,
-                                         platform::AudioSink sink) {
+platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& module, int fps, platform::AudioSink sink) {
     return [&module, fps, sink = std::move(sink)](const std::filesystem::path&, bool) {
         auto music = std::make_unique<platform::DeterministicMusic>(module, fps, demo33::kSampleRate);
         music->audioSink = sink;
@@ -165,8 +165,7 @@ private:
     platform::SteeredMusic* steered_;
 };
 
-Host::Host(const Options& options, std::ostream* console, std::ostream& errors,
-           const std::filesystem::path& bundledDir)
+Host::Host(const Options& options, std::ostream* console, std::ostream& errors, const std::filesystem::path& bundledDir)
     : options_(options),
       console_(console ? console : &captured_),
       errors_(errors),
@@ -196,7 +195,7 @@ RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
     auto inner = hook ? std::move(hook) : previous;
     bool traceFailed = false;
     machine_->onRefresh = [this, inner = std::move(inner), &traceFailed](platform::Machine& m,
-                                                                        const platform::mpInformation& info) {
+                                                                         const platform::mpInformation& info) {
         if (trace_.isOpen() && !trace_.good() && !traceFailed) {
             traceFailed = true;
             m.quitRequested = true;

@@ -25,7 +25,7 @@ class DataFiles;
 class Machine;
 class SteeredMusic;
 struct mpInformation;
-}
+}  // namespace platform
 
 namespace app {
 
@@ -50,8 +50,7 @@ int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& modu
 // Opens --trace FILE (when given) into `trace` and starts the machine's trace there, the header
 // naming the clock the run follows (--deterministic, --record and --timedemo: the deterministic
 // one). Returns 0, or 1 after one line naming the file and the cause.
-int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Options& options,
-              std::ostream& errors);
+int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Options& options, std::ostream& errors);
 
 // Closes the trace when one was opened. Returns false after one line naming the file when a
 // write to it failed, so the run ends with an error.
@@ -60,7 +59,7 @@ bool closeTrace(platform::TraceWriter& trace, const Options& options, std::ostre
 // The kit's loader for the deterministic clock: the checked `module` (which must outlive the
 // loader) played by DeterministicMusic at `fps`, every rendered sample handed to `sink` (may be empty).
 platform::MusicLoader deterministicLoader(const std::vector<std::uint8_t>& module, int fps,
-                                         platform::AudioSink sink = {});
+                                          platform::AudioSink sink = {});
 
 // Opens the front end's audio output (the sound card, the page's WebAudio); on failure returns
 // nullptr and sets `whyNot` to what the user is told ("no audio device (...)").
@@ -177,16 +176,16 @@ private:
     platform::TraceWriter trace_;
     std::vector<std::uint8_t> module_;
 
-    std::ostringstream discarded_;        // the console while the show starts again
-    platform::SteeredMusic* music_ = nullptr;  // the playing backend, when it can be steered
+    std::ostringstream discarded_;                // the console while the show starts again
+    platform::SteeredMusic* music_ = nullptr;     // the playing backend, when it can be steered
     platform::TraceWriter* heldTrace_ = nullptr;  // the trace, while skipping
     bool skipping_ = false;
     bool rewinding_ = false;
     bool paused_ = false;
     bool resumed_ = false;
     int target_ = 0;
-    std::string scene_;              // the scene of the last report
-    std::uint64_t sceneStarted_ = 0; // the refresh it began at
+    std::string scene_;               // the scene of the last report
+    std::uint64_t sceneStarted_ = 0;  // the refresh it began at
     double lagMs_ = 0;
     std::uint64_t underruns_ = 0;
 };

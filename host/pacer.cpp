@@ -18,7 +18,8 @@ Pacer::Pacer(int fps, Clock clock, Sleep sleep) : fps_(fps), clock_(std::move(cl
 // Whole nanoseconds from the anchor, computed from k each time: 1e9 / fps is rarely whole, and
 // adding a rounded period every refresh would drift.
 std::chrono::nanoseconds Pacer::due(std::uint64_t k) const {
-    return anchor_ + std::chrono::nanoseconds(static_cast<std::int64_t>(k * 1'000'000'000ull / static_cast<std::uint64_t>(fps_)));
+    return anchor_ +
+           std::chrono::nanoseconds(static_cast<std::int64_t>(k * 1'000'000'000ull / static_cast<std::uint64_t>(fps_)));
 }
 
 void Pacer::wait() {

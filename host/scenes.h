@@ -8,8 +8,8 @@
 
 namespace app {
 
-inline constexpr std::array<std::string_view, 10> kScenes = {
-    "alku", "vertoki", "killi", "trangi", "kurttu", "kellik", "arkipaiva", "tyravyo", "paskaa", "sorkki"};
+inline constexpr std::array<std::string_view, 10> kScenes = {"alku",   "vertoki",   "killi",   "trangi", "kurttu",
+                                                             "kellik", "arkipaiva", "tyravyo", "paskaa", "sorkki"};
 
 // The scene's place in the order (0 for alku), or -1 for a name that is none of them (the
 // start-up before the first scene has an empty name).

@@ -42,8 +42,7 @@ public:
     void Get_Unallocated_Page_Count(std::uint16_t& unallocated_pages, std::uint16_t& total_pages);
     std::uint16_t Allocate_Pages(std::uint16_t pages_to_allocate);
     void Deallocate_pages(std::uint16_t emm_handle);
-    void Map_Multiple_Handle_Pages(std::uint16_t emm_handle, std::uint16_t pages_to_map,
-                                   Multiple_Page_Array& source);
+    void Map_Multiple_Handle_Pages(std::uint16_t emm_handle, std::uint16_t pages_to_map, Multiple_Page_Array& source);
 
     // Text mode, the report, and the end of the process (exit code 1: a failure).
     [[noreturn]] void EMM_Error_Handler();

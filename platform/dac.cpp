@@ -19,8 +19,7 @@ void Dac::out(std::uint16_t port, std::uint8_t v) {
                 ++writeIndex_;  // wraps from 255 to 0 as the hardware index does
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -44,9 +43,8 @@ void Dac::loadDefault() {
     // The sixteen text colours and a grey ramp; the remaining entries start black. The show
     // sets every colour it uses before it presents anything, so these are never seen in it.
     static constexpr std::uint8_t ega[16][3] = {
-        {0, 0, 0},    {0, 0, 42},  {0, 42, 0},  {0, 42, 42},  {42, 0, 0},  {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     table_.fill(0);
     for (int i = 0; i < 16; ++i) set(i, ega[i][0], ega[i][1], ega[i][2]);
     static constexpr std::uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};

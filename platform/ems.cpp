@@ -22,25 +22,15 @@ Emm::Emm(Memory& memory, std::uint16_t freePages)
 void Emm::int67(EmmRegs& r) {
     std::uint8_t status = kOk;
     switch (r.ax) {
-        case 0x4100:
-            r.bx = kFrameSegment;
-            break;
+        case 0x4100: r.bx = kFrameSegment; break;
         case 0x4200:
             r.bx = free_;
             r.dx = total_;
             break;
-        case 0x4300:
-            status = allocate(r);
-            break;
-        case 0x4500:
-            status = deallocate(r);
-            break;
-        case 0x5000:
-            status = mapMultiple(r);
-            break;
-        default:
-            status = (r.ax >> 8) == 0x50 ? kUndefinedSubfunction : kUndefinedFunction;
-            break;
+        case 0x4300: status = allocate(r); break;
+        case 0x4500: status = deallocate(r); break;
+        case 0x5000: status = mapMultiple(r); break;
+        default: status = (r.ax >> 8) == 0x50 ? kUndefinedSubfunction : kUndefinedFunction; break;
     }
     r.ax = static_cast<std::uint16_t>((status << 8) | (r.ax & 0xFF));
 }

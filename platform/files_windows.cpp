@@ -1,8 +1,8 @@
 // Opening files on Windows: paths are UTF-16, and std::fopen would read a narrow name in the
 // ANSI code page, which cannot spell most names; _wfopen takes the path as it is stored.
-#include "platform/files.h"
-
 #include <string>
+
+#include "platform/files.h"
 
 namespace platform {
 

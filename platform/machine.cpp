@@ -45,8 +45,6 @@ std::uint64_t Machine::screenHash() const {
 
 std::uint64_t Machine::dacHash() const { return fnv1a64(dac.table().data(), dac.table().size()); }
 
-void Machine::reportError(const std::string& message) {
-    *errors_ << message << std::endl;
-}
+void Machine::reportError(const std::string& message) { *errors_ << message << std::endl; }
 
 }  // namespace platform

@@ -52,8 +52,8 @@ public:
     // the next refresh.
     std::atomic<bool> quitRequested{false};
 
-    std::string scene;              // the running scene's procedure name
-    std::uint64_t refreshCount = 0; // refreshes so far
+    std::string scene;               // the running scene's procedure name
+    std::uint64_t refreshCount = 0;  // refreshes so far
     TraceWriter* trace = nullptr;
 
     // Writes the trace's header and sends every following refresh to `writer`. The header names

@@ -55,14 +55,13 @@ struct MusicError : std::runtime_error {
 class MusicBackend {
 public:
     virtual ~MusicBackend() = default;
-    virtual void play() = 0;                 // start at order position 0, row 0
+    virtual void play() = 0;                         // start at order position 0, row 0
     virtual void position(mpInformation& info) = 0;  // fill pos, row, ... for this refresh
     virtual void stop() = 0;
 };
 
 // Makes the backend for a module file; `silent` is the kit's no-sound device.
-using MusicLoader =
-    std::function<std::unique_ptr<MusicBackend>(const std::filesystem::path& file, bool silent)>;
+using MusicLoader = std::function<std::unique_ptr<MusicBackend>(const std::filesystem::path& file, bool silent)>;
 
 class Midas {
 public:

@@ -1,5 +1,7 @@
 #include "platform/openmpt_music.h"
 
+#include <libopenmpt/libopenmpt.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-
-#include <libopenmpt/libopenmpt.hpp>
 
 namespace platform {
 
@@ -21,8 +21,7 @@ std::unique_ptr<openmpt::module> openModule(const std::vector<std::uint8_t>& byt
     // No dither: the same module gives the same samples on every run.
     try {
         mod->ctl_set_integer("dither", 0);
-    } catch (const openmpt::exception&) {
-    }
+    } catch (const openmpt::exception&) {}
     return mod;
 }
 
@@ -156,7 +155,8 @@ void DeterministicMusic::play() {
 
 void DeterministicMusic::position(mpInformation& info) {
     const std::int32_t rate = renderer_.sampleRate();
-    renderer_.advance(framesBefore(k_ + 1, fps_, rate) - framesBefore(k_, fps_, rate), muted_ ? AudioSink{} : audioSink);
+    renderer_.advance(framesBefore(k_ + 1, fps_, rate) - framesBefore(k_, fps_, rate),
+                      muted_ ? AudioSink{} : audioSink);
     ++k_;
     renderer_.fill(info);
 }

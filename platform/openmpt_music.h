@@ -49,8 +49,7 @@ inline constexpr std::uint64_t kLongestSong = std::uint64_t{kCheckRate} * 60 * 3
 
 // Reads `file` and checks it with checkModule. Throws MusicError naming the file and the reason
 // (missing, a directory or not a plain file, unreadable, too large, or what checkModule refuses).
-std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file,
-                                            std::uint16_t finalPosition);
+std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, std::uint16_t finalPosition);
 
 // Checks, by playing it through quickly without sound, that the module in `bytes` is a Scream
 // Tracker 3 module whose playback reaches order position `finalPosition` within kLongestSong.
@@ -100,8 +99,7 @@ public:
 
 class DeterministicMusic : public SteeredMusic {
 public:
-    DeterministicMusic(const std::vector<std::uint8_t>& module, int fps,
-                       std::int32_t sampleRate);
+    DeterministicMusic(const std::vector<std::uint8_t>& module, int fps, std::int32_t sampleRate);
 
     // Every rendered sample, in order, as it is rendered: 16-bit interleaved stereo at the rate.
     // A recorder sets it before the show starts; empty means the audio is dropped.
@@ -186,8 +184,8 @@ public:
     static constexpr std::size_t kPiece = 256;
 
     // `output` pulls at `sampleRate` Hz.
-    StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output,
-                  std::int32_t sampleRate, Clock clock = steadyClock());
+    StreamedMusic(const std::vector<std::uint8_t>& module, std::unique_ptr<AudioOutput> output, std::int32_t sampleRate,
+                  Clock clock = steadyClock());
     ~StreamedMusic() override;
 
     // Called once, on the refresh's thread, when the device is lost; from then on the music goes

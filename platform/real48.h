@@ -19,9 +19,9 @@ public:
     static long double round40(long double v) {
         if (v == 0.0L || !std::isfinite(v)) return v;
         int exp = 0;
-        long double m = std::frexp(v, &exp);       // |m| in [0.5, 1)
-        long double scaled = std::ldexp(m, 40);    // 40 significant bits in the integer part
-        scaled = std::nearbyint(scaled);           // default rounding: to nearest, ties to even
+        long double m = std::frexp(v, &exp);     // |m| in [0.5, 1)
+        long double scaled = std::ldexp(m, 40);  // 40 significant bits in the integer part
+        scaled = std::nearbyint(scaled);         // default rounding: to nearest, ties to even
         return std::ldexp(scaled, exp - 40);
     }
 

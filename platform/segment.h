@@ -25,8 +25,7 @@ public:
 
     // Little-endian word at off and off + 1 (the high byte wraps to offset 0 at 65,535).
     std::uint16_t word(std::uint16_t off) const {
-        return static_cast<std::uint16_t>(s_->bytes[off] |
-                                          (s_->bytes[static_cast<std::uint16_t>(off + 1)] << 8));
+        return static_cast<std::uint16_t>(s_->bytes[off] | (s_->bytes[static_cast<std::uint16_t>(off + 1)] << 8));
     }
     void setWord(std::uint16_t off, std::uint16_t v) const {
         s_->bytes[off] = static_cast<std::uint8_t>(v);

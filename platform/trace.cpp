@@ -40,8 +40,8 @@ void TraceWriter::write(const std::string& text) {
 
 void TraceWriter::comment(const std::string& text) { write("# " + text + '\n'); }
 
-void TraceWriter::line(std::uint64_t k, unsigned pos, unsigned row, std::uint64_t screen,
-                       std::uint64_t dac, const std::string& scene) {
+void TraceWriter::line(std::uint64_t k, unsigned pos, unsigned row, std::uint64_t screen, std::uint64_t dac,
+                       const std::string& scene) {
     write(std::to_string(k) + ' ' + std::to_string(pos) + ' ' + std::to_string(row) + ' ' + hex16(screen) + ' ' +
           hex16(dac) + ' ' + scene + '\n');
 }

@@ -25,7 +25,7 @@ public:
     // bare '\n' on every system, so traces compare byte for byte across them.
     bool open(const std::filesystem::path& path);
     bool isOpen() const { return file_ != nullptr; }
-    bool good() const { return error_.empty(); }  // false once a write has failed
+    bool good() const { return error_.empty(); }         // false once a write has failed
     const std::string& error() const { return error_; }  // the reason of the first failure
     void comment(const std::string& text);
     void line(std::uint64_t k, unsigned pos, unsigned row, std::uint64_t screen, std::uint64_t dac,

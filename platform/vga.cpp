@@ -16,9 +16,9 @@ void Vga::setMode(std::uint8_t mode) {
     seq_[2] = 0x0F;
     if (mode == 0x13) {
         seq_[1] = 0x01;
-        seq_[4] = 0x0E;   // chain-4, odd/even off, extended memory
-        gc_[5] = 0x40;    // 256-colour shift mode
-        gc_[6] = 0x05;    // graphics, A000h window of 64 KB
+        seq_[4] = 0x0E;      // chain-4, odd/even off, extended memory
+        gc_[5] = 0x40;       // 256-colour shift mode
+        gc_[6] = 0x05;       // graphics, A000h window of 64 KB
         crtc_[0x09] = 0x41;  // every row scanned twice: 400 lines show 200 rows
         crtc_[0x14] = 0x40;  // double-word addressing
         crtc_[0x17] = 0xA3;

@@ -55,8 +55,8 @@ void Vekunit::mies3(std::uint8_t tausta, std::uint16_t x, std::uint16_t y, std::
     }
 }
 
-void Vekunit::mies4(std::uint8_t taustad, std::uint16_t xd, std::uint16_t yd, std::uint16_t xkd,
-                    std::uint16_t ykd, std::uint16_t xnd, std::uint16_t ynd, Seg mistad, Seg mihind) {
+void Vekunit::mies4(std::uint8_t taustad, std::uint16_t xd, std::uint16_t yd, std::uint16_t xkd, std::uint16_t ykd,
+                    std::uint16_t xnd, std::uint16_t ynd, Seg mistad, Seg mihind) {
     mies3(taustad, xd, yd, xkd, ykd, xnd, ynd, mistad, mihind);
 }
 

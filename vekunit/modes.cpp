@@ -48,9 +48,9 @@ void Vekunit::gfx400() {
     auto& vga = machine.vga;
     vga.setMode(0x13);
     vga.seqWrite(0x04, static_cast<std::uint8_t>((vga.seqRead(0x04) & 0xF7) | 0x04));  // chain-4 off
-    vga.gcWrite(0x05, static_cast<std::uint8_t>(vga.gcRead(0x05) & 0xEF));   // host odd/even off
-    vga.gcWrite(0x06, static_cast<std::uint8_t>(vga.gcRead(0x06) & 0xFD));   // chain odd/even off
-    vga.seqWrite(0x02, 0x0F);                                                // all four planes
+    vga.gcWrite(0x05, static_cast<std::uint8_t>(vga.gcRead(0x05) & 0xEF));             // host odd/even off
+    vga.gcWrite(0x06, static_cast<std::uint8_t>(vga.gcRead(0x06) & 0xFD));             // chain odd/even off
+    vga.seqWrite(0x02, 0x0F);                                                          // all four planes
     for (std::uint32_t off = 0; off < 65536; ++off) vga.write(static_cast<std::uint16_t>(off), 0);
     vga.crtcWrite(0x09, static_cast<std::uint8_t>(vga.crtcRead(0x09) & 0xE0));  // one scan line per row
     vga.crtcWrite(0x14, static_cast<std::uint8_t>(vga.crtcRead(0x14) & 0xBF));  // double-word addressing off

@@ -53,7 +53,7 @@ public:
     std::array<std::uint8_t, 256> palg{};
     std::array<std::uint8_t, 256> palb{};
     void setcolor(std::uint8_t c, std::uint8_t r, std::uint8_t g, std::uint8_t b);  // entry c := (r, g, b)
-    void getpalette();  // the target := the whole DAC
+    void getpalette();                                                              // the target := the whole DAC
     // Each component moves `arvo` (1..63) toward its target and stops there.
     void fadetopalette(std::uint8_t mista, std::uint8_t mihin, std::int8_t arvo);
     // Each component drops by `arvo`, not below 0.

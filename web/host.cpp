@@ -17,6 +17,8 @@
 // The page's own keys, which never reach the show, arrive as commands: PageDown (next scene),
 // PageUp (start of this scene, or the one before), Space (pause and play on), and Esc (which
 // also ends a paused show: it plays on, and the show sees the key).
+#include "host/host.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -34,7 +36,6 @@
 #include "demo33/facts.h"
 #include "host/argb.h"
 #include "host/options.h"
-#include "host/host.h"
 #include "host/scenes.h"
 #include "platform/machine.h"
 #include "platform/openmpt_music.h"
@@ -213,8 +214,8 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
         audio = output.get();
         return output;
     };
-    auto loader = options.show.deterministic ? host.deterministicLoader()
-                                             : app::realTimeLoader(host.module(), webAudio, errors);
+    auto loader =
+        options.show.deterministic ? host.deterministicLoader() : app::realTimeLoader(host.module(), webAudio, errors);
 
     // Refreshes 1/fps apart on a fixed schedule, the browser getting the waits (sleeping whole
     // milliseconds from the end of each wait would lose a little every frame). A run more than a

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -84,7 +84,7 @@ struct FfmpegProcess::Impl {
     std::thread errorReader;
     std::mutex errorMutex;
     std::string errorText;
-    std::atomic<bool> errorsDone{false};    // ffmpeg's error output has ended
+    std::atomic<bool> errorsDone{false};   // ffmpeg's error output has ended
     std::atomic<bool> stopReading{false};  // a child of ffmpeg may hold it open: stop anyway
 
     std::thread audioWriter;
@@ -135,10 +135,11 @@ struct FfmpegProcess::Impl {
             const auto free = freeBytes(watch.output.has_parent_path() ? watch.output.parent_path() : ".");
             if (free && *free == 0) return "disk full";
         }
-        if (idle >= watch.stallLimit) return "ffmpeg stopped taking data" + [&] {
-            const std::string said = lastLine();
-            return said.empty() ? std::string() : ": " + said;
-        }();
+        if (idle >= watch.stallLimit)
+            return "ffmpeg stopped taking data" + [&] {
+                const std::string said = lastLine();
+                return said.empty() ? std::string() : ": " + said;
+            }();
         return {};
     }
 
@@ -340,8 +341,7 @@ bool FfmpegProcess::wait(std::string& cause) {
             std::lock_guard lock(p.exitMutex);
             if (!p.exited) {
                 int st = 0;
-                while (::waitpid(p.pid, &st, 0) < 0 && errno == EINTR) {
-                }
+                while (::waitpid(p.pid, &st, 0) < 0 && errno == EINTR) {}
                 p.exited = true, p.status = st;
             }
         }

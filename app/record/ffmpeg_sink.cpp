@@ -37,22 +37,21 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size, co
                           (out_.parent_path() / out_.stem()).string() + "/");
     const fs::path dir = out_.has_parent_path() ? out_.parent_path() : fs::path(".");
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) throw RecordError(out_.string() + ": the folder " + dir.string() + " does not exist");
+    if (!fs::is_directory(dir, ec))
+        throw RecordError(out_.string() + ": the folder " + dir.string() + " does not exist");
     removeStaleRecordings(dir);
-    temp_ = dir / (kLeftoverPrefix + std::to_string(currentProcessId()) + (format == RecordFormat::Mp4 ? ".mp4" : ".mkv"));
+    temp_ =
+        dir / (kLeftoverPrefix + std::to_string(currentProcessId()) + (format == RecordFormat::Mp4 ? ".mp4" : ".mkv"));
 
     std::vector<std::string> args = {
         ffmpeg.string(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
         // Both inputs are raw with every parameter given: ffmpeg must not read ahead to study
         // them, since while it opens one pipe the other is not read, and the show can only go
         // on producing audio as long as its frames are taken.
-        "-probesize", "32", "-analyzeduration", "0",
-        "-f", "rawvideo", "-pixel_format", "rgb24",
-        "-video_size", std::to_string(size.width) + "x" + std::to_string(size.height),
-        "-framerate", std::to_string(fps), "-i", "pipe:3",
-        "-probesize", "32", "-analyzeduration", "0",
-        "-f", "s16le", "-ar", std::to_string(demo33::kSampleRate), "-ac", "2", "-i", "pipe:4",
-        "-map", "0:v", "-map", "1:a"};
+        "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size",
+        std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps), "-i",
+        "pipe:3", "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
+        std::to_string(demo33::kSampleRate), "-ac", "2", "-i", "pipe:4", "-map", "0:v", "-map", "1:a"};
     if (format == RecordFormat::Mp4) {
         for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a",
                               "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"})

@@ -37,7 +37,6 @@ bool isRecordingFile(const std::string& name) {
     return std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-
 }  // namespace
 
 std::string PngFolderSink::frameName(std::uint64_t n) {

@@ -15,7 +15,7 @@
 namespace platform {
 class Machine;
 struct mpInformation;
-}
+}  // namespace platform
 
 namespace app {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/record/frame_sink.h"
 #include "app/os.h"
+#include "app/record/frame_sink.h"
 #include "app/record/recorder.h"
 #include "app/signals.h"
 #include "host/host.h"
@@ -57,12 +57,12 @@ int runRecord(const Options& options) {
         // With --start the video begins at the scene: nothing is taken while the show gets there
         // (the music is not handed over then either).
         auto takeFrame = host.machine().onRefresh;
-        result = host.run(
-            host.deterministicLoader(
-                [&recorder](const std::int16_t* stereo, std::size_t frames) { recorder.audio(stereo, frames); }),
-            [&](platform::Machine& m, const platform::mpInformation& info) {
-                if (!host.skipping()) takeFrame(m, info);
-            });
+        result = host.run(host.deterministicLoader([&recorder](const std::int16_t* stereo, std::size_t frames) {
+            recorder.audio(stereo, frames);
+        }),
+                          [&](platform::Machine& m, const platform::mpInformation& info) {
+                              if (!host.skipping()) takeFrame(m, info);
+                          });
     } catch (const RecordError& e) {
         recorder.clearProgress();
         sink->discard();

@@ -43,9 +43,11 @@ struct Bench {
         show.setkeyint();
         std::mt19937 gen(33);
         for (platform::Seg s : {show.vs, show.vs2, show.vs3, show.vs4, show.vs5})
-            for (std::uint32_t o = 0; o < 65536; ++o) s[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(gen());
+            for (std::uint32_t o = 0; o < 65536; ++o)
+                s[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(gen());
         show.emspage(1);
-        for (std::uint32_t o = 0; o < 65536; ++o) show.emmpage[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(gen() % 3);
+        for (std::uint32_t o = 0; o < 65536; ++o)
+            show.emmpage[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(gen() % 3);
     }
     void music(std::uint16_t pos, std::uint16_t row, int period) {
         machine.midas.loader = [=](const std::filesystem::path&, bool) {
@@ -86,7 +88,8 @@ struct Ray {
 std::vector<Ray> rays() {
     std::vector<Ray> out;
     for (int n = 0; n < 100; ++n)
-        out.push_back({static_cast<int>(160 + 200 * std::cos(n * 0.0628)), static_cast<int>(100 + 200 * std::sin(n * 0.0628))});
+        out.push_back(
+            {static_cast<int>(160 + 200 * std::cos(n * 0.0628)), static_cast<int>(100 + 200 * std::sin(n * 0.0628))});
     return out;
 }
 
@@ -97,7 +100,8 @@ void BM_lina_rays(benchmark::State& state) {
     std::int64_t pixels = 0;
     for (const Ray& r : ends) pixels += linePixels(160, 100, r.x, r.y);
     for (auto _ : state) {
-        for (const Ray& r : ends) b.show.lina(160, 100, static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y));
+        for (const Ray& r : ends)
+            b.show.lina(160, 100, static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
@@ -111,7 +115,8 @@ void BM_livalo_rays(benchmark::State& state) {
     std::int64_t pixels = 0;
     for (const Ray& r : ends) pixels += linePixels(160, 100, r.x, r.y);
     for (auto _ : state) {
-        for (const Ray& r : ends) b.show.livalo(160, 100, static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y));
+        for (const Ray& r : ends)
+            b.show.livalo(160, 100, static_cast<std::uint16_t>(r.x), static_cast<std::uint16_t>(r.y));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels);
@@ -211,8 +216,7 @@ void BM_killi_frame(benchmark::State& state) {
     for (auto _ : state) {
         try {
             b.show.killi();
-        } catch (const Stop&) {
-        }
+        } catch (const Stop&) {}
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
 }

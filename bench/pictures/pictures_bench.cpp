@@ -8,19 +8,19 @@
 namespace {
 
 void BM_BuildArchive(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(demo33::pictures::build_archive());
+    for (auto _ : state) benchmark::DoNotOptimize(demo33::pictures::build_archive());
 }
 BENCHMARK(BM_BuildArchive)->Unit(benchmark::kMillisecond);
 
 void BM_Picture(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(demo33::pictures::make_picture(n));
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(demo33::pictures::make_picture(n));
 }
 BENCHMARK(BM_Picture)->DenseRange(0, 21)->Unit(benchmark::kMillisecond);
 
 void BM_ContactSheet(benchmark::State& state) {
-  const auto pictures = demo33::pictures::make_pictures();
-  for (auto _ : state) benchmark::DoNotOptimize(demo33::pictures::contact_sheet(pictures));
+    const auto pictures = demo33::pictures::make_pictures();
+    for (auto _ : state) benchmark::DoNotOptimize(demo33::pictures::contact_sheet(pictures));
 }
 BENCHMARK(BM_ContactSheet)->Unit(benchmark::kMillisecond);
 

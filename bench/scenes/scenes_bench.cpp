@@ -58,8 +58,7 @@ void frame(benchmark::State& state, void (demo33::Show::*scene)(), std::uint16_t
     clock->timing = true;
     try {
         for (;;) (show.*scene)();  // a scene that ends anyway starts over
-    } catch (const Done&) {
-    }
+    } catch (const Done&) {}
     show.resetkeyint();
     // One picture a frame: the figure reads as a number of picture copies.
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);

@@ -59,8 +59,10 @@ public:
             ::dup2(devnull, 0);
             for (const auto& e : settings.env) {
                 const auto eq = e.find('=');
-                if (eq == std::string::npos) ::unsetenv(e.c_str());
-                else ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+                if (eq == std::string::npos)
+                    ::unsetenv(e.c_str());
+                else
+                    ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
             }
             if (settings.dropRoot && ::geteuid() == 0) {
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(126);
@@ -112,8 +114,7 @@ public:
     Result finish(std::chrono::milliseconds limit) {
         if (pid_ <= 0) return result_;
         const auto end = std::chrono::steady_clock::now() + limit;
-        for (int left = msUntil(end); left > 0 && collect(left); left = msUntil(end)) {
-        }
+        for (int left = msUntil(end); left > 0 && collect(left); left = msUntil(end)) {}
         // The outputs may end (or stay open in a process the child started) before the child does.
         int status = 0;
         pid_t ended;

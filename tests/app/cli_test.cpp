@@ -1,10 +1,10 @@
+#include "app/cli.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "app/cli.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST(CommandLine, DefaultsAndEveryOption) {
     EXPECT_FALSE(d.options.deterministic || d.options.headless || d.options.fullscreen || d.options.timedemo);
     EXPECT_TRUE(d.options.showArgs.empty());
 
-    const Parsed p = parse({"nosound", "--data", "d.dat", "--music", "m.s3m", "--fps", "0", "--fullscreen",
-                            "--window", "800x600", "--ems-pages", "64", "--trace", "t.txt"});
+    const Parsed p = parse({"nosound", "--data", "d.dat", "--music", "m.s3m", "--fps", "0", "--fullscreen", "--window",
+                            "800x600", "--ems-pages", "64", "--trace", "t.txt"});
     ASSERT_EQ(p.code, -1) << p.errors;
     EXPECT_EQ(p.options.showArgs, std::vector<std::string>{"nosound"});
     EXPECT_EQ(p.options.dataFile, "d.dat");
@@ -77,9 +77,10 @@ TEST(CommandLine, ShowParametersPassThroughInOrder) {
 TEST(CommandLine, HelpVersionAndBadOptions) {
     const Parsed help = parse({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* option : {"--data", "--music", "--fps", "--deterministic", "--headless", "--fullscreen",
-                               "--window", "--ems-pages", "--trace", "--record", "--size", "--timedemo", "--version",
-                               "--vsync", "--start", "--stats", "display", "PageDown", "PageUp", "Space"})
+    for (const char* option :
+         {"--data",      "--music", "--fps",    "--deterministic", "--headless", "--fullscreen", "--window",
+          "--ems-pages", "--trace", "--record", "--size",          "--timedemo", "--version",    "--vsync",
+          "--start",     "--stats", "display",  "PageDown",        "PageUp",     "Space"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const Parsed version = parse({"--version"});
     EXPECT_EQ(version.code, 0);

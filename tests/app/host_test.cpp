@@ -1,3 +1,5 @@
+#include "host/host.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "host/argb.h"
 #include "app/keymap.h"
-#include "host/pacer.h"
-#include "host/stats.h"
 #include "app/sdl_window.h"
 #include "demo33/facts.h"
-#include "host/host.h"
+#include "host/argb.h"
+#include "host/pacer.h"
+#include "host/stats.h"
 #include "platform/files.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(KeyMap, TapBetweenTwoRefreshesStaysDownForOne) {
     EXPECT_EQ(latch.startPoll(), Bytes{});
     EXPECT_EQ(latch.event(SDL_SCANCODE_ESCAPE, true), Bytes{0x01});
     EXPECT_EQ(latch.event(SDL_SCANCODE_ESCAPE, false), Bytes{});  // tapped: held back
-    EXPECT_EQ(latch.startPoll(), Bytes{0x81});                      // released at the next refresh
+    EXPECT_EQ(latch.startPoll(), Bytes{0x81});                    // released at the next refresh
     EXPECT_EQ(latch.startPoll(), Bytes{});
 
     EXPECT_EQ(latch.event(SDL_SCANCODE_RIGHT, true), (Bytes{0xE0, 0x4D}));
@@ -62,9 +63,9 @@ TEST(KeyMap, TapBetweenTwoRefreshesStaysDownForOne) {
 
 TEST(WindowPicture, ArgbAndRgbaPixelsFromTheDac) {
     std::array<std::uint8_t, 768> dac{};
-    dac[3 * 1] = 63;                                           // 1: red
-    dac[3 * 200 + 1] = 32;                                     // 200: half green
-    dac[3 * 255] = dac[3 * 255 + 1] = dac[3 * 255 + 2] = 63;   // 255: white
+    dac[3 * 1] = 63;                                          // 1: red
+    dac[3 * 200 + 1] = 32;                                    // 200: half green
+    dac[3 * 255] = dac[3 * 255 + 1] = dac[3 * 255 + 2] = 63;  // 255: white
     const std::uint8_t indices[] = {0, 1, 200, 255, 1};
     std::uint32_t argb[5];
     std::uint8_t rgba[20];
@@ -111,7 +112,8 @@ TEST(Pacer, KeepsAFixedScheduleThroughOversleeps) {
     nanoseconds now{1'000'000'000};
     std::mt19937 random(33);
     std::uniform_int_distribution<std::int64_t> oversleep(0, 3'000'000), work(0, 20'000'000);
-    app::Pacer pacer(35, [&] { return now; }, [&](nanoseconds d) { now += d + nanoseconds(oversleep(random)); });
+    app::Pacer pacer(
+        35, [&] { return now; }, [&](nanoseconds d) { now += d + nanoseconds(oversleep(random)); });
     pacer.wait();  // the first refresh starts the schedule
     const nanoseconds start = now;
     constexpr std::int64_t kRefreshes = 10'000;
@@ -125,7 +127,8 @@ TEST(Pacer, KeepsAFixedScheduleThroughOversleeps) {
     EXPECT_EQ(pacer.late(), 0u);
 
     // Unpaced: never sleeps.
-    app::Pacer unpaced(0, [&] { return now; }, [&](nanoseconds) { FAIL() << "an unpaced run slept"; });
+    app::Pacer unpaced(
+        0, [&] { return now; }, [&](nanoseconds) { FAIL() << "an unpaced run slept"; });
     unpaced.wait();
     unpaced.wait();
 }
@@ -135,7 +138,8 @@ TEST(Pacer, StartsAfreshWhenMoreThanAPeriodBehindOrRestarted) {
     using std::chrono::nanoseconds;
     nanoseconds now{0};
     std::vector<nanoseconds> sleeps;
-    app::Pacer pacer(40, [&] { return now; }, [&](nanoseconds d) { sleeps.push_back(d), now += d; });
+    app::Pacer pacer(
+        40, [&] { return now; }, [&](nanoseconds d) { sleeps.push_back(d), now += d; });
     pacer.wait();
     now += milliseconds(10);
     pacer.wait();  // due at 25 ms: sleeps 15

@@ -34,7 +34,7 @@ TEST(ModuleCheck, RefusesModulesThatCannotDriveTheShow) {
     Module jumpBack = tinys3m::straight(40);
     jumpBack.patterns = 2;
     jumpBack.orders[15] = 1;
-    jumpBack.effects = {{1, 3, 2, 4}};  // B04 in pattern 1: back to order 4 for ever
+    jumpBack.effects = {{1, 3, 2, 4}};    // B04 in pattern 1: back to order 4 for ever
     Module slow = tinys3m::straight(40);  // 64 rows of 255 ticks at 33 BPM: about 20 minutes per pattern
     slow.speed = 255;
     slow.tempo = 33;

@@ -1,23 +1,22 @@
 // The real program as a child process: bad files and options, signals at any time, an
 // interrupted recording, and one whole show on the program's own data files.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "child_process.h"
 #include "demo33/facts.h"
 #include "demo33/show.h"
 #include "demo33/tiny_s3m.h"
+#include "host/host.h"
 #include "platform/console.h"
 #include "scenes/scene_fixture.h"
 
@@ -185,11 +184,13 @@ TEST(Program, BadOptionsGiveUsageAndExitCode2) {
 class Signals : public ::testing::Test {
 protected:
     std::vector<std::string> show() const {
-        return {kProgram, "--headless", "--data", scenetest::fixtureArchive().string(), "--music",
-                quickModule().string(), "nosound"};
+        return {kProgram,  "--headless",           "--data", scenetest::fixtureArchive().string(),
+                "--music", quickModule().string(), "nosound"};
     }
     static std::function<bool()> dots(const Child& child, std::size_t n) {
-        return [&child, n] { return static_cast<std::size_t>(std::count(child.out().begin(), child.out().end(), '.')) >= n; };
+        return [&child, n] {
+            return static_cast<std::size_t>(std::count(child.out().begin(), child.out().end(), '.')) >= n;
+        };
     }
 };
 
@@ -259,8 +260,9 @@ TEST_F(Signals, InterruptedRecordingLeavesNothingAndSaysSo) {
         // Where the recording grows until it is complete: a hidden folder of frames inside the
         // folder, or a hidden file that ffmpeg writes beside the video.
         const std::string pid = std::to_string(child.pid());
-        const fs::path partial = folder ? target / (".demo33-recording-" + pid)
-                                        : target.parent_path() / (".demo33-recording-" + pid + target.extension().string());
+        const fs::path partial =
+            folder ? target / (".demo33-recording-" + pid)
+                   : target.parent_path() / (".demo33-recording-" + pid + target.extension().string());
         // The signal comes once frames are being written, however slowly the show starts.
         const fs::path grows = folder ? partial / "000000.png" : partial;
         const bool recording = child.waitFor(

@@ -1,4 +1,7 @@
+#include "app/run.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -6,9 +9,6 @@
 #include <sstream>
 #include <thread>
 
-#include <unistd.h>
-
-#include "app/run.h"
 #include "demo33/tiny_s3m.h"
 #include "scenes/scene_fixture.h"
 
@@ -72,8 +72,7 @@ TEST_F(HeadlessRun, RefusesBadFilesBeforeTheShow) {
     errors.str("");
     options.dataFile = "/nonexistent/data.dat";
     EXPECT_EQ(run(), 2);
-    EXPECT_NE(errors.str().find("/nonexistent/data.dat: picture archive not found"), std::string::npos)
-        << errors.str();
+    EXPECT_NE(errors.str().find("/nonexistent/data.dat: picture archive not found"), std::string::npos) << errors.str();
 }
 
 TEST_F(HeadlessRun, SigtermTakesTheAbortPath) {

@@ -2,6 +2,7 @@
 // every way of getting to a scene gives exactly the lines the whole show gives from that
 // scene's first refresh on (same k, same hashes).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -9,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "demo33/tiny_s3m.h"
 #include "host/host.h"
@@ -47,8 +46,8 @@ protected:
         o.showArgs = {"nosound"};
         o.dataFile = scenetest::fixtureArchive().string();
         o.musicFile = module_.string();
-        o.tracePath = (std::filesystem::temp_directory_path() / ("demo33_watch_" + std::to_string(::getpid()) + ".txt"))
-                          .string();
+        o.tracePath =
+            (std::filesystem::temp_directory_path() / ("demo33_watch_" + std::to_string(::getpid()) + ".txt")).string();
         return o;
     }
 
@@ -59,9 +58,11 @@ protected:
         app::Host host(o, &console, errors, scenetest::fixtureArchive().parent_path());
         Played p;
         if ((p.code = host.prepare()) != 0) return p;
-        p.code = host.run(host.deterministicLoader(), [&](platform::Machine& m, const platform::mpInformation&) {
-                          if (script) script(host, m);
-                      }).exitCode();
+        p.code = host.run(host.deterministicLoader(),
+                          [&](platform::Machine& m, const platform::mpInformation&) {
+                              if (script) script(host, m);
+                          })
+                     .exitCode();
         std::ifstream in(*o.tracePath);
         for (std::string l; std::getline(in, l);)
             if (l.rfind('#', 0) != 0) p.lines.push_back(l);

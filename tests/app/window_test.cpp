@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -14,12 +13,12 @@ TEST(AudioClock, HeardFramesAllowForTwoBuffersAndGrowWithTheClock) {
     const struct {
         std::uint64_t pulled, since, previous, heard;
     } cases[] = {
-        {0, 0, 0, 0},            // nothing yet
-        {1024, 500, 0, 0},       // the first buffer is still on its way
-        {3072, 0, 0, 1024},      // third pull: the first buffer has been heard
-        {3072, 600, 0, 1624},    // and the second is playing
-        {3072, 5000, 0, 2048},   // but never past the buffer just pulled
-        {3072, 0, 1900, 1900},   // nor back from an earlier answer
+        {0, 0, 0, 0},           // nothing yet
+        {1024, 500, 0, 0},      // the first buffer is still on its way
+        {3072, 0, 0, 1024},     // third pull: the first buffer has been heard
+        {3072, 600, 0, 1624},   // and the second is playing
+        {3072, 5000, 0, 2048},  // but never past the buffer just pulled
+        {3072, 0, 1900, 1900},  // nor back from an earlier answer
     };
     for (const auto& c : cases)
         EXPECT_EQ(app::estimateHeard(c.pulled, 1024, c.since, c.previous), c.heard)

@@ -34,15 +34,13 @@ TEST(AbortPath, EscHeldInASceneEndsTheShowWithinOneFrame) {
     SceneFixture fx;
     std::size_t pressedAt = 0;
     std::string sceneAtPress;
-    const int code = runScripted(
-        fx,
-        [&](platform::Machine& m, const platform::mpInformation& info) {
-            if (pressedAt == 0 && info.pos == 11 && info.row == 20) {  // inside trangi
-                m.keys.pushKey(1, true);                               // Esc down, and held
-                pressedAt = m.refreshCount;
-                sceneAtPress = m.scene;
-            }
-        });
+    const int code = runScripted(fx, [&](platform::Machine& m, const platform::mpInformation& info) {
+        if (pressedAt == 0 && info.pos == 11 && info.row == 20) {  // inside trangi
+            m.keys.pushKey(1, true);                               // Esc down, and held
+            pressedAt = m.refreshCount;
+            sceneAtPress = m.scene;
+        }
+    });
     EXPECT_EQ(code, 0) << fx.errors.str();
     expectCleanEnding(fx);
     EXPECT_EQ(sceneAtPress, "trangi");
@@ -54,14 +52,12 @@ TEST(AbortPath, EscHeldInASceneEndsTheShowWithinOneFrame) {
 TEST(AbortPath, QuitDuringTheFirstScenesWaitIsTakenAtTheNextRefresh) {
     SceneFixture fx;
     std::size_t askedAt = 0;
-    const int code = runScripted(
-        fx,
-        [&](platform::Machine& m, const platform::mpInformation& info) {
-            if (askedAt == 0 && info.pos == 4 && info.row == 40) {  // alku waits for position 5 here
-                m.quitRequested = true;
-                askedAt = m.refreshCount;
-            }
-        });
+    const int code = runScripted(fx, [&](platform::Machine& m, const platform::mpInformation& info) {
+        if (askedAt == 0 && info.pos == 4 && info.row == 40) {  // alku waits for position 5 here
+            m.quitRequested = true;
+            askedAt = m.refreshCount;
+        }
+    });
     EXPECT_EQ(code, 0) << fx.errors.str();
     expectCleanEnding(fx);
     EXPECT_EQ(fx.machine.scene, "alku");

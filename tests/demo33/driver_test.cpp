@@ -46,9 +46,15 @@ TEST(Driver, PreloadingFillsBanksAndBuffers) {
         std::uint8_t bank;
         std::function<std::uint8_t(std::uint32_t)> byte;
     } banks[] = {
-        {3, picture(4)},   {4, picture(11)}, {5, picture(15)},
-        {6, picture(9)},   {9, picture(18)}, {11, picture(21)},
-        {13, picture(20)}, {14, picture(8)}, {15, picture(7)},
+        {3, picture(4)},
+        {4, picture(11)},
+        {5, picture(15)},
+        {6, picture(9)},
+        {9, picture(18)},
+        {11, picture(21)},
+        {13, picture(20)},
+        {14, picture(8)},
+        {15, picture(7)},
         {7, [](std::uint32_t o) { return o % 3 == 1 ? fixturePixel(17, o - 1) : fixturePixel(6, o); }},
         {8, [](std::uint32_t o) { return o % 2 == 1 ? fixturePixel(17, o) : fixturePixel(16, o); }},
         {10, [](std::uint32_t o) { return o % 2 == 1 ? fixturePixel(6, o) : fixturePixel(19, o); }},
@@ -56,7 +62,8 @@ TEST(Driver, PreloadingFillsBanksAndBuffers) {
     for (const auto& b : banks) {
         show.emspage(b.bank);
         for (std::uint32_t o = 0; o < 64000; ++o)
-            ASSERT_EQ(show.emmpage[static_cast<std::uint16_t>(o)], b.byte(o)) << "bank " << int(b.bank) << " byte " << o;
+            ASSERT_EQ(show.emmpage[static_cast<std::uint16_t>(o)], b.byte(o))
+                << "bank " << int(b.bank) << " byte " << o;
     }
 
     // The noise banks follow the generator from seed 0: bank 2 first, then bank 12.
@@ -78,9 +85,9 @@ TEST(Driver, OnlyTheExactFirstParameterSelectsTheSilentDevice) {
         std::vector<std::string> args;
         bool silent;
     } cases[] = {
-        {{"nosound"}, true},          {{"nosound", "extra"}, true}, {{}, false},
-        {{"NOSOUND"}, false},         {{"Nosound"}, false},         {{"nosound2"}, false},
-        {{"nosoun"}, false},          {{"x", "nosound"}, false},    {{" nosound"}, false},
+        {{"nosound"}, true},  {{"nosound", "extra"}, true}, {{}, false},
+        {{"NOSOUND"}, false}, {{"Nosound"}, false},         {{"nosound2"}, false},
+        {{"nosoun"}, false},  {{"x", "nosound"}, false},    {{" nosound"}, false},
     };
     for (const auto& c : cases) {
         SceneFixture fx;
@@ -138,8 +145,8 @@ WholeShow runWholeShow(const std::string& traceName) {
     SceneFixture fx;
     fx.machine.files.setOverride(demo33::kModuleName, module);
     fx.machine.midas.loader = [](const std::filesystem::path& file, bool) {
-        return std::make_unique<platform::DeterministicMusic>(
-            platform::loadCheckedModule(file, demo33::kFinalPosition), 35, demo33::kSampleRate);
+        return std::make_unique<platform::DeterministicMusic>(platform::loadCheckedModule(file, demo33::kFinalPosition),
+                                                              35, demo33::kSampleRate);
     };
     WholeShow out;
     fx.machine.onRefresh = [&out](platform::Machine& m, const platform::mpInformation&) {
@@ -166,7 +173,7 @@ TEST(Driver, WholeShowDeterministicIsRepeatable) {
     ASSERT_EQ(first.code, 0) << first.errors;
     EXPECT_EQ(first.console, std::string(16, '.') + "\n" + kClosing);
     EXPECT_EQ(first.scenes, (std::vector<std::string>{"alku", "vertoki", "killi", "trangi", "kurttu", "kellik",
-                                                       "arkipaiva", "tyravyo", "paskaa", "sorkki"}));
+                                                      "arkipaiva", "tyravyo", "paskaa", "sorkki"}));
 
     // Header comments, then one line per refresh: k from 0, position and row, two hashes, scene.
     std::istringstream lines(first.trace);

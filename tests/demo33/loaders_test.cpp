@@ -91,7 +91,8 @@ TEST_F(Loaders, PaletteRecordFlags) {
     const struct {
         std::uint8_t buf, setc;
         bool toTarget, toDac;
-    } cases[] = {{0, 0, false, false}, {2, 2, false, false}, {1, 0, true, false}, {0, 1, false, true}, {1, 1, true, true}};
+    } cases[] = {
+        {0, 0, false, false}, {2, 2, false, false}, {1, 0, true, false}, {0, 1, false, true}, {1, 1, true, true}};
     for (const auto& c : cases) {
         show.palr.fill(0x3F);
         show.palg.fill(0x3F);
@@ -139,8 +140,8 @@ TEST_F(Loaders, ShortPixelsWriteOnlyWhatWasRead) {
     // Picture 3's record cut 1,000 bytes into its pixels.
     using namespace demo33;
     fx.machine.files.setOverride(
-        kArchiveName, truncated(kPictureRecordBytes * 3 + kPictureHeaderBytes + kPaletteBytes + 1000,
-                                "demo33_short_pixels.dat"));
+        kArchiveName,
+        truncated(kPictureRecordBytes * 3 + kPictureHeaderBytes + kPaletteBytes + 1000, "demo33_short_pixels.dat"));
     std::memset(fx.show.vs.data(), 0xAA, 65536);
     const std::string message = runError(100, [&] { fx.show.loadscipak(3, fx.show.vs, 0); });
     EXPECT_NE(message.find("demo33_short_pixels.dat: cannot read 64000 bytes (picture pixels) at byte 195112: "

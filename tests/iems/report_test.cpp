@@ -78,9 +78,11 @@ TEST(EmmReport, StatusTextsOpenWithTheirFixedSentenceInLinesOfAtMost78) {
         {0x85, 4, "No handles are currently available."},
         {0x86, 4, "A mapping context restoration error has been detected."},
         {0x87, 3, "The number of total pages that are available in the system is insufficient to honor the request."},
-        {0x88, 3, "The number of unallocated pages currently available is insufficient to honor the allocation request."},
+        {0x88, 3,
+         "The number of unallocated pages currently available is insufficient to honor the allocation request."},
         {0x89, 4, "A Function 4 (Allocate Pages) request has been made specifying zero pages."},
-        {0x8A, 3, "The logical page to map into memory is out of the range of logical pages which are allocated to the handle."},
+        {0x8A, 3,
+         "The logical page to map into memory is out of the range of logical pages which are allocated to the handle."},
         {0x8B, 4, "One or more of the physical pages is out of the range of allowable physical pages."},
         {0x8C, 2, "The mapping register context save area is full."},
         {0x8D, 5, "The mapping register context stack already has a context associated with the handle."},
@@ -89,24 +91,30 @@ TEST(EmmReport, StatusTextsOpenWithTheirFixedSentenceInLinesOfAtMost78) {
         {0x90, 1, "The attribute type is undefined."},
         {0x91, 1, "The system configuration does not support non-volatility."},
         {0x92, 7, "The source and destination expanded memory regions have the same handle and overlap."},
-        {0x93, 8, "The length of the specified source or destination expanded memory region exceeds the length of the "
-                  "expanded memory region allocated to the specified source or destination handle."},
+        {0x93, 8,
+         "The length of the specified source or destination expanded memory region exceeds the length of the "
+         "expanded memory region allocated to the specified source or destination handle."},
         {0x94, 3, "The conventional memory region and expanded memory region overlap."},
         {0x95, 3, "The offset within the logical page exceeds the length of the logical page."},
         {0x96, 1, "Region length exceeds 1M-byte limit."},
         {0x97, 6, "The source and destination expanded memory regions have the SAME handle AND overlap."},
         {0x98, 1, "The memory source and destination types are undefined/not supported."},
-        {0x9A, 2, "Alternate map register sets are supported, but the alternate map register set specified is not supported."},
+        {0x9A, 2,
+         "Alternate map register sets are supported, but the alternate map register set specified is not supported."},
         {0x9B, 2, "Alternate map/DMA register sets are supported."},
-        {0x9C, 2, "Alternate map/DMA register sets are not supported, and the alternate map/DMA register set specified is not zero."},
-        {0x9D, 3, "Alternate map/DMA register sets are supported, but the alternate map register set specified is not "
-                  "defined, not allocated, or is the currently allocated map register set."},
+        {0x9C, 2,
+         "Alternate map/DMA register sets are not supported, and the alternate map/DMA register set specified is not "
+         "zero."},
+        {0x9D, 3,
+         "Alternate map/DMA register sets are supported, but the alternate map register set specified is not "
+         "defined, not allocated, or is the currently allocated map register set."},
         {0x9E, 1, "Dedicated DMA channels are not supported."},
         {0x9F, 2, "Dedicated DMA channels are supported."},
         {0xA0, 1, "No corresponding handle value could be found for the handle name specified."},
         {0xA1, 2, "A handle with this name already exists."},
         {0xA2, 3, "An attempt was made to \"wrap around\" the 1M-byte address space during the move/exchange."},
-        {0xA3, 2, "The contents of the data structure passed to the function have either been corrupted or are meaningless."},
+        {0xA3, 2,
+         "The contents of the data structure passed to the function have either been corrupted or are meaningless."},
         {0xA4, 2, "The operating system has denied access to this function."},
     };
     for (const Case& c : cases) {
@@ -126,25 +134,26 @@ TEST(EmmReport, StatusTextsOpenWithTheirFixedSentenceInLinesOfAtMost78) {
 
 TEST(EmmReport, UnknownStatusesGetTheSingleUndefinedLine) {
     for (int ah : {0x00, 0x7F, 0x99, 0xA5, 0xFF})
-        EXPECT_EQ(iems::emmStatusText(static_cast<std::uint8_t>(ah)), "Undefined error code! (Normally never occurs!).\r\n") << ah;
+        EXPECT_EQ(iems::emmStatusText(static_cast<std::uint8_t>(ah)),
+                  "Undefined error code! (Normally never occurs!).\r\n")
+            << ah;
 }
 
 TEST(EmmReport, LayoutForAnUnknownFunction) {
-    EXPECT_EQ(lines(iems::emmReport(0x4401, 0x99)),
-              (std::vector<std::string>{
-                  "Expanded Memory Manager error encountered and program halted!",
-                  "",
-                  "\xDA" + std::string(38, '\xC4') + "\xBF",
-                  "\xB3 Information about the EMM function : \xB3",
-                  "\xC0" + std::string(38, '\xC4') + "\xD9",
-                  "  Number : 0 (AX = 4401h).",
-                  "  Name   : Undefined EMM function.",
-                  "",
-                  "\xDA" + std::string(51, '\xC4') + "\xBF",
-                  "\xB3 Information about the EMM error code (AH = 99h) : \xB3",
-                  "\xC0" + std::string(51, '\xC4') + "\xD9",
-                  "Undefined error code! (Normally never occurs!).",
-              }));
+    EXPECT_EQ(lines(iems::emmReport(0x4401, 0x99)), (std::vector<std::string>{
+                                                        "Expanded Memory Manager error encountered and program halted!",
+                                                        "",
+                                                        "\xDA" + std::string(38, '\xC4') + "\xBF",
+                                                        "\xB3 Information about the EMM function : \xB3",
+                                                        "\xC0" + std::string(38, '\xC4') + "\xD9",
+                                                        "  Number : 0 (AX = 4401h).",
+                                                        "  Name   : Undefined EMM function.",
+                                                        "",
+                                                        "\xDA" + std::string(51, '\xC4') + "\xBF",
+                                                        "\xB3 Information about the EMM error code (AH = 99h) : \xB3",
+                                                        "\xC0" + std::string(51, '\xC4') + "\xD9",
+                                                        "Undefined error code! (Normally never occurs!).",
+                                                    }));
 }
 
 // The wrappers: a failing call sets text mode, prints the report and ends the process with 1.

@@ -1,5 +1,7 @@
 // Where an installed or a built program finds its data files, and what it says when they are
 // nowhere: a prefix laid out as `cmake --install` lays it out (P/bin, P/share/demo33).
+#include "host/data_dirs.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +11,8 @@
 #include <vector>
 
 #include "demo33/facts.h"
-#include "host/data_dirs.h"
-#include "host/options.h"
 #include "host/host.h"
+#include "host/options.h"
 #include "platform/files.h"
 
 namespace {
@@ -75,7 +76,8 @@ TEST_F(InstalledPrefix, ShowStartsFromTheInstalledFilesAlone) {
     std::vector<std::uint8_t> module;
     std::ostringstream errors;
     EXPECT_EQ(app::checkFiles(files(), module, errors), 1);
-    EXPECT_EQ(errors.str(), "demo33: " + (prefix_ / "share/demo33/piisli.s3m").string() + ": empty file, not a module\n");
+    EXPECT_EQ(errors.str(),
+              "demo33: " + (prefix_ / "share/demo33/piisli.s3m").string() + ": empty file, not a module\n");
 }
 
 TEST_F(InstalledPrefix, NotFoundNamesEveryPlaceLookedIn) {
@@ -89,16 +91,16 @@ TEST_F(InstalledPrefix, NotFoundNamesEveryPlaceLookedIn) {
     file("share/demo33/data.dat");
     errors.str("");
     EXPECT_EQ(app::checkFiles(files(), module, errors), 1);
-    EXPECT_EQ(errors.str(), "demo33: piisli.s3m: module not found (looked in ./piisli.s3m, " + bin +
-                                "/piisli.s3m, " + share + "/piisli.s3m)\n");
+    EXPECT_EQ(errors.str(), "demo33: piisli.s3m: module not found (looked in ./piisli.s3m, " + bin + "/piisli.s3m, " +
+                                share + "/piisli.s3m)\n");
 
     // A file named on the command line is the only place looked in.
     app::Options options;
     options.musicFile = (prefix_ / "gone.s3m").string();
     errors.str("");
     EXPECT_EQ(app::checkFiles(files(options), module, errors), 1);
-    EXPECT_EQ(errors.str(), "demo33: " + *options.musicFile + ": module not found (looked in " +
-                                *options.musicFile + ")\n");
+    EXPECT_EQ(errors.str(),
+              "demo33: " + *options.musicFile + ": module not found (looked in " + *options.musicFile + ")\n");
 }
 
 }  // namespace

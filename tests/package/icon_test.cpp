@@ -1,18 +1,20 @@
 // The menu icon drawn from the show's art: square, opaque inside, transparent at the rounded
 // corners, showing the picture's light, and the same bytes on every run.
+#include "tools/pictures/icon.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <stdexcept>
-
-#include "tools/pictures/icon.h"
 
 namespace {
 
 using demo33::pictures::RgbaImage;
 
 const std::uint8_t* pixel(const RgbaImage& icon, int x, int y) {
-    return &icon.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) + static_cast<std::size_t>(x)) * 4];
+    return &icon.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) +
+                       static_cast<std::size_t>(x)) *
+                      4];
 }
 
 TEST(Icon, RoundedSquareOfTheShowsLight) {

@@ -1,8 +1,8 @@
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "platform/console.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ TEST(Console, TranslatesCodePage437ToUtf8) {
 TEST(Console, ClosingLineReadsRightOnAUtf8Terminal) {
     std::ostringstream out;
     platform::Console console(out);
-    EXPECT_TRUE(console.write("  a-pi-na ja ko-ril-la k\x84veliv\x84t torilla, apinalla o isompi kalu ku vunolla. \r\n"));
+    EXPECT_TRUE(
+        console.write("  a-pi-na ja ko-ril-la k\x84veliv\x84t torilla, apinalla o isompi kalu ku vunolla. \r\n"));
     EXPECT_EQ(out.str(), "  a-pi-na ja ko-ril-la kävelivät torilla, apinalla o isompi kalu ku vunolla. \n");
 }
 

@@ -1,8 +1,9 @@
+#include "platform/ems.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "platform/ems.h"
 #include "platform/memory.h"
 
 namespace {
@@ -33,8 +34,7 @@ struct Manager {
     }
     // Maps logical pages (one per physical page 0..n-1) and returns the status.
     template <std::size_t N>
-    std::uint8_t map(std::uint16_t handle, const std::array<std::uint16_t, N>& logical,
-                     std::size_t arrayEntries = N) {
+    std::uint8_t map(std::uint16_t handle, const std::array<std::uint16_t, N>& logical, std::size_t arrayEntries = N) {
         std::array<EmmMapEntry, N> a{};
         for (std::size_t k = 0; k < N; ++k) a[k] = {logical[k], static_cast<std::uint16_t>(k)};
         EmmRegs r;
@@ -69,12 +69,9 @@ TEST(Emm, FailureStatuses) {
         std::uint8_t status;
     };
     const Case cases[] = {
-        {"zero pages", 0x4300, 0, 0, 0x89},
-        {"more than the system has", 0x4300, 101, 0, 0x87},
-        {"more than is free", 0x4300, 91, 0, 0x88},
-        {"deallocate an unknown handle", 0x4500, 0, 77, 0x83},
-        {"function not offered", 0x4600, 0, 0, 0x84},
-        {"unknown subfunction of 50h", 0x5001, 0, 0, 0x8F},
+        {"zero pages", 0x4300, 0, 0, 0x89},           {"more than the system has", 0x4300, 101, 0, 0x87},
+        {"more than is free", 0x4300, 91, 0, 0x88},   {"deallocate an unknown handle", 0x4500, 0, 77, 0x83},
+        {"function not offered", 0x4600, 0, 0, 0x84}, {"unknown subfunction of 50h", 0x5001, 0, 0, 0x8F},
     };
     for (const Case& c : cases) {
         Manager m(100);
@@ -96,7 +93,8 @@ TEST(Emm, BytesWrittenThroughTheFrameBelongToTheMappedPages) {
     const std::uint16_t h = m.allocate(16);
     auto frame = m.emm.frame();
     ASSERT_EQ(m.map(h, std::array<std::uint16_t, 4>{0, 1, 2, 3}), 0);
-    for (std::uint32_t o = 0; o < 65536; ++o) frame[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o * 7 + 1);
+    for (std::uint32_t o = 0; o < 65536; ++o)
+        frame[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o * 7 + 1);
 
     // Other pages appear (zero, never written), then the first four come back intact, margin too.
     ASSERT_EQ(m.map(h, std::array<std::uint16_t, 4>{4, 5, 6, 7}), 0);

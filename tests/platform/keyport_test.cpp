@@ -1,8 +1,8 @@
+#include "platform/keyport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/keyport.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "platform/memory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <stdexcept>
 
-#include "platform/memory.h"
 #include "platform/segment.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/system.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "platform/machine.h"
 #include "platform/real48.h"
-#include "platform/system.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ TEST(Real48, StoresRoundToFortySignificantBits) {
 
     // Halfway cases go to the even neighbour (ulp of [1, 2) is 2^-39).
     EXPECT_EQ(static_cast<long double>(platform::Real48(1.0L + std::ldexp(1.0L, -40))), 1.0L);
-    EXPECT_EQ(static_cast<long double>(platform::Real48(1.0L + std::ldexp(3.0L, -40))),
-              1.0L + std::ldexp(1.0L, -38));
+    EXPECT_EQ(static_cast<long double>(platform::Real48(1.0L + std::ldexp(3.0L, -40))), 1.0L + std::ldexp(1.0L, -38));
     EXPECT_EQ(static_cast<long double>(platform::Real48(0.0L)), 0.0L);
 }
 

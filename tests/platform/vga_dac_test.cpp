@@ -67,11 +67,11 @@ TEST(Vga, UnchainedWritesReachEveryEnabledPlane) {
     Dac dac;
     Vga vga(dac);
     vga.setMode(0x13);
-    vga.seqWrite(0x04, 0x06);              // chain-4 off
-    vga.crtcWrite(0x09, 0x40);             // one scan line per row
+    vga.seqWrite(0x04, 0x06);   // chain-4 off
+    vga.crtcWrite(0x09, 0x40);  // one scan line per row
     EXPECT_EQ(vga.display(), Vga::Display::Graphics400);
-    vga.seqWrite(0x02, 0x05);              // planes 0 and 2
-    vga.write(3 * 80 + 2, 77);             // line 3, columns 8..11
+    vga.seqWrite(0x02, 0x05);   // planes 0 and 2
+    vga.write(3 * 80 + 2, 77);  // line 3, columns 8..11
     std::vector<std::uint8_t> pic(Vga::kPixels);
     vga.picture(pic.data());
     EXPECT_EQ(pic[3 * 320 + 8], 77);

@@ -46,8 +46,8 @@ TEST_F(Lines, WalkVisitsEachPixelOfTheLineOnce) {
     show.ehe = 1;
     for (const auto& c : cases) {
         fill(show.vs, 0);
-        show.linea(static_cast<std::uint16_t>(c.x0), static_cast<std::uint16_t>(c.y0),
-                   static_cast<std::uint16_t>(c.x1), static_cast<std::uint16_t>(c.y1), 1);
+        show.linea(static_cast<std::uint16_t>(c.x0), static_cast<std::uint16_t>(c.y0), static_cast<std::uint16_t>(c.x1),
+                   static_cast<std::uint16_t>(c.y1), 1);
         EXPECT_EQ(lit(), c.expected) << c.name;
         EXPECT_EQ(countNot(show.vs, 0), static_cast<int>(c.expected.size())) << c.name << ": a pixel visited twice";
     }
@@ -68,8 +68,7 @@ TEST_F(Lines, LinaEndsAtTheFirstOutsidePixelWhileTheOthersSkipIt) {
         {"linea starting on column 0", false, 0, 100, 50, 100, rowSpan(100, 1, 50)},
         {"lina entering from a negative x draws nothing", true, minus5, 100, 5, 100, {}},
         {"linea entering from a negative x", false, minus5, 100, 5, 100, rowSpan(100, 1, 5)},
-        {"lina through row 0 is cut before it", true, 20, 5, 20, 0,
-         {{20, 5}, {20, 4}, {20, 3}, {20, 2}, {20, 1}}},
+        {"lina through row 0 is cut before it", true, 20, 5, 20, 0, {{20, 5}, {20, 4}, {20, 3}, {20, 2}, {20, 1}}},
         {"linea down to row 199 skips it", false, 20, 196, 20, 199, {{20, 196}, {20, 197}, {20, 198}}},
     };
     show.ehe = 1;
@@ -96,23 +95,32 @@ TEST_F(Lines, AddAndWrapRulesOfTheFourRoutines) {
         std::uint8_t before, after;
     };
     const std::vector<Case> cases = {
-        {Lina, 0, 0, 12},        {Lina, 0, 208, 220},      {Lina, 0, 209, 218},     {Lina, 0, 250, 218},
-        {Livalo, 0, 10, 11},     {Livalo, 16, 65, 68},     {Livalo, 16, 66, 66},    {Livalo, 2047, 10, 10},
+        {Lina, 0, 0, 12},      {Lina, 0, 208, 220},   {Lina, 0, 209, 218},    {Lina, 0, 250, 218},
+        {Livalo, 0, 10, 11},   {Livalo, 16, 65, 68},  {Livalo, 16, 66, 66},   {Livalo, 2047, 10, 10},
         {Livalo, -8, 10, 10},  // e as a word: 1 + 8191 = 8192, whose low byte adds nothing
-        {Linea, 20, 100, 120},   {Linea, 20, 244, 8},      {Linea, 20, 245, 245},   {Linea, 200, 30, 230},
-        {Lineb, 20, 189, 209},   {Lineb, 100, 200, 44},    {Lineb, 100, 210, 210},
+        {Linea, 20, 100, 120}, {Linea, 20, 244, 8},   {Linea, 20, 245, 245},  {Linea, 200, 30, 230},
+        {Lineb, 20, 189, 209}, {Lineb, 100, 200, 44}, {Lineb, 100, 210, 210},
     };
     for (const auto& c : cases) {
         const platform::Seg target = (c.routine == Lina || c.routine == Livalo) ? show.vs3 : show.vs;
         px(target, 100, 100) = c.before;
         switch (c.routine) {
             case Lina: show.lina(100, 100, 100, 100); break;
-            case Livalo: show.e = c.step; show.livalo(100, 100, 100, 100); break;
-            case Linea: show.ehe = static_cast<std::uint8_t>(c.step); show.linea(100, 100, 100, 100, 1); break;
-            case Lineb: show.ve = static_cast<std::uint8_t>(c.step); show.lineb(100, 100, 100, 100, 1); break;
+            case Livalo:
+                show.e = c.step;
+                show.livalo(100, 100, 100, 100);
+                break;
+            case Linea:
+                show.ehe = static_cast<std::uint8_t>(c.step);
+                show.linea(100, 100, 100, 100, 1);
+                break;
+            case Lineb:
+                show.ve = static_cast<std::uint8_t>(c.step);
+                show.lineb(100, 100, 100, 100, 1);
+                break;
         }
-        EXPECT_EQ(px(target, 100, 100), c.after) << "routine " << c.routine << ", step " << c.step << ", from "
-                                                 << int(c.before);
+        EXPECT_EQ(px(target, 100, 100), c.after)
+            << "routine " << c.routine << ", step " << c.step << ", from " << int(c.before);
     }
 }
 
@@ -139,11 +147,9 @@ TEST_F(Lines, Mies5bAddsTheBlockOfColumnsAndRows1To30ClippedPixelByPixel) {
         int x0, x1, y0, y1;  // the destination pixels expected to be written
     };
     const std::vector<Case> cases = {
-        {100, 50, 101, 130, 51, 80},
-        {300, 190, 301, 319, 191, 199},
-        {-10, -10, 0, 20, 0, 20},
-        {-40, 0, 0, -1, 0, -1},  // wholly off the left edge
-        {0, 200, 0, -1, 0, -1},  // wholly below the picture: the margin stays untouched
+        {100, 50, 101, 130, 51, 80}, {300, 190, 301, 319, 191, 199},
+        {-10, -10, 0, 20, 0, 20},    {-40, 0, 0, -1, 0, -1},  // wholly off the left edge
+        {0, 200, 0, -1, 0, -1},                               // wholly below the picture: the margin stays untouched
     };
     for (const auto& c : cases) {
         fill(show.vs2, 0);
@@ -164,8 +170,8 @@ TEST_F(Lines, Mies5bSaturatesAt128WithoutWrapping) {
     struct Case {
         std::uint8_t dest, src, after;
     };
-    for (const auto& c : std::vector<Case>{{100, 27, 127}, {100, 28, 128}, {100, 29, 128}, {200, 200, 128},
-                                           {130, 0, 128}}) {
+    for (const auto& c :
+         std::vector<Case>{{100, 27, 127}, {100, 28, 128}, {100, 29, 128}, {200, 200, 128}, {130, 0, 128}}) {
         px(show.vs, 1, 1) = c.src;
         px(show.vs2, 11, 21) = c.dest;
         show.mies5b(10, 20);
@@ -214,12 +220,13 @@ TEST_F(Lines, PutsiniWobblesTheLowerHalfWithGrowingAmplitude) {
 
 TEST_F(Lines, PuttextCopiesThroughTheMaskWithJitter) {
     fill(show.vs3, 2);
-    for (std::uint32_t o = 0; o < 64000; ++o) show.vs3[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o % 97 + 2);
+    for (std::uint32_t o = 0; o < 64000; ++o)
+        show.vs3[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o % 97 + 2);
     struct Case {
-        std::uint16_t k;        // the step whose mask byte is 1
+        std::uint16_t k;  // the step whose mask byte is 1
         std::int16_t oe;
         std::uint16_t ii;
-        bool sourceIsOne;       // the picture byte at p is 1: nothing is copied
+        bool sourceIsOne;  // the picture byte at p is 1: nothing is copied
     };
     for (const auto& c : std::vector<Case>{{500, 0, 0, false}, {499, 3, 2, false}, {499, 3, 2, true}}) {
         const std::uint16_t x = 3000, randi = 100;

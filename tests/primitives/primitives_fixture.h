@@ -15,8 +15,7 @@ namespace primtest {
 class Primitives : public ::testing::Test {
 protected:
     Primitives() {
-        for (platform::Seg* p : {&show.vs, &show.vs2, &show.vs3, &show.vs4, &show.vs5})
-            *p = machine.memory.allocate();
+        for (platform::Seg* p : {&show.vs, &show.vs2, &show.vs3, &show.vs4, &show.vs5}) *p = machine.memory.allocate();
         show.setems();
         show.emspage(1);
     }

@@ -18,9 +18,9 @@ protected:
 TEST_F(Sprites, Sprite2TestsWordsAndAddsTheDestinationAtTheSourceOffset) {
     struct Case {
         const char* name;
-        std::uint8_t src, srcRight;    // source pixel (0, 0) and its right neighbour
+        std::uint8_t src, srcRight;      // source pixel (0, 0) and its right neighbour
         std::uint8_t under, underRight;  // destination at the source offset (0, 0), (1, 0)
-        std::uint8_t expected;         // destination pixel at the destination corner
+        std::uint8_t expected;           // destination pixel at the destination corner
     };
     const std::vector<Case> cases = {
         {"30 over 20", 30, 0, 20, 0, 50},
@@ -86,7 +86,8 @@ TEST_F(Sprites, Tsang3FoldsTheWrappedPartOneByteEarly) {
         show.tsang3(c.kohta, show.vs3, show.vs4);
         for (const auto& r : c.ranges)
             for (int j = r.dstFrom; j <= r.dstTo; ++j)
-                ASSERT_EQ(show.vs4[static_cast<std::uint16_t>(j)], show.vs3[static_cast<std::uint16_t>(r.srcFrom + j - r.dstFrom)])
+                ASSERT_EQ(show.vs4[static_cast<std::uint16_t>(j)],
+                          show.vs3[static_cast<std::uint16_t>(r.srcFrom + j - r.dstFrom)])
                     << "kohta " << c.kohta << ", byte " << j;
         for (std::uint32_t o = 64000; o < 65536; ++o)
             ASSERT_EQ(show.vs4[static_cast<std::uint16_t>(o)], 0xAA) << "kohta " << c.kohta << ": margin written";
@@ -103,8 +104,8 @@ TEST_F(Sprites, TsangShiftsTheMappedBankIntoVs5) {
 
 TEST_F(Sprites, Tsang2ShiftsIntoTheMarginOrLeavesVs5Alone) {
     pattern(show.vs4);
-    for (std::int16_t kohta : {std::int16_t{1}, std::int16_t{1536}, std::int16_t{1537}, std::int16_t{2000},
-                               std::int16_t{-1}}) {
+    for (std::int16_t kohta :
+         {std::int16_t{1}, std::int16_t{1536}, std::int16_t{1537}, std::int16_t{2000}, std::int16_t{-1}}) {
         fill(show.vs5, 0xAA);
         show.tsang2(kohta);
         const auto shift = static_cast<std::uint16_t>(kohta);
@@ -132,7 +133,8 @@ TEST(DriftWords, SameAsOverlappingWordAdditionsOneAfterAnother) {
             expected[o] = static_cast<std::uint8_t>(o % 7 == 0 ? 0xFF : o * 37 + o / 300);
         got = expected;
         for (std::uint32_t n = 0; n < 64000; ++n) {
-            const auto word = static_cast<std::uint16_t>(expected[n] + 256 * expected[n + 1] + (n % 2 ? c.odd : c.even));
+            const auto word =
+                static_cast<std::uint16_t>(expected[n] + 256 * expected[n + 1] + (n % 2 ? c.odd : c.even));
             expected[n] = static_cast<std::uint8_t>(word);
             expected[n + 1] = static_cast<std::uint8_t>(word >> 8);
         }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -15,8 +14,8 @@
 #include "app/record/ffmpeg_sink.h"
 #include "app/record/png_folder_sink.h"
 #include "app/record/png_writer.h"
-#include "app/record/run_record.h"
 #include "app/record/recorder.h"
+#include "app/record/run_record.h"
 #include "app/timedemo.h"
 #include "demo33/facts.h"
 #include "demo33/show.h"
@@ -72,7 +71,8 @@ private:
 class TempDir {
 public:
     TempDir() {
-        path_ = fs::temp_directory_path() / ("demo33_record_" + std::to_string(::getpid()) + "_" + std::to_string(n_++));
+        path_ =
+            fs::temp_directory_path() / ("demo33_record_" + std::to_string(::getpid()) + "_" + std::to_string(n_++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -223,12 +223,13 @@ TEST(Record, OutputKindAndSettings) {
     struct Case {
         std::string out;
         RecordFormat want;
-    } cases[] = {{"show.mp4", RecordFormat::Mp4}, {"SHOW.MKV", RecordFormat::Mkv}, {"frames/", RecordFormat::Frames},
-                 {"frames", RecordFormat::Frames}, {"my.frames/", RecordFormat::Frames},
-                 {dir.path().string(), RecordFormat::Frames}};
+    } cases[] = {{"show.mp4", RecordFormat::Mp4},      {"SHOW.MKV", RecordFormat::Mkv},
+                 {"frames/", RecordFormat::Frames},    {"frames", RecordFormat::Frames},
+                 {"my.frames/", RecordFormat::Frames}, {dir.path().string(), RecordFormat::Frames}};
     for (const auto& c : cases) EXPECT_EQ(app::recordFormat(c.out), c.want) << c.out;
     // Anything else is refused naming the three forms, never quietly made into a folder.
-    for (const std::string& bad : std::vector<std::string>{"show.avi", "show.mp3", "a.txt", "-", "", dir.path().string() + ".d"}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"show.avi", "show.mp3", "a.txt", "-", "", dir.path().string() + ".d"}) {
         try {
             app::recordFormat(bad);
             ADD_FAILURE() << bad << " accepted";
@@ -346,8 +347,8 @@ TEST(RecordVideo, Mp4CarriesH264AndAacOfTheRightLength) {
     }
     EXPECT_EQ(capture("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + video.string() + "'"),
               "h264\naac\n");
-    const double duration =
-        std::atof(capture("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video.string() + "'").c_str());
+    const double duration = std::atof(
+        capture("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + video.string() + "'").c_str());
     EXPECT_NEAR(duration, 2.0, 1.0 / kFps + 0.03);  // AAC pads to whole packets of 1024 samples
 }
 

@@ -1,3 +1,5 @@
+#include "host/scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "app/record/png_writer.h"
-#include "host/scaler.h"
 #include "app/record/screenshot.h"
 #include "platform/machine.h"
 
@@ -19,9 +20,9 @@ TEST(Scaler, DisplayAreaIsCentredFourByThree) {
         Rect want;
     } cases[] = {
         {1280, 960, {0, 0, 1280, 960}},
-        {1920, 1080, {240, 0, 1440, 1080}},   // bars left and right
-        {800, 800, {0, 100, 800, 600}},       // bars above and below
-        {641, 480, {0, 0, 640, 480}},         // odd pixel to the right
+        {1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
+        {800, 800, {0, 100, 800, 600}},      // bars above and below
+        {641, 480, {0, 0, 640, 480}},        // odd pixel to the right
     };
     for (const auto& c : cases) {
         const Rect r = app::displayRect(c.w, c.h);

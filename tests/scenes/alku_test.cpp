@@ -74,7 +74,8 @@ TEST(Alku, RunsItsPhasesAndHandsOverToVertoki) {
     std::vector<Seen> seen;
     fx.machine.onRefresh = [&](platform::Machine& m, const platform::mpInformation&) {
         const auto* b = s.vs2.data();
-        seen.push_back({m.dac.table(), s.x, s.y, s.da, s.cor, std::all_of(b, b + 65536, [](auto v) { return v == 0; })});
+        seen.push_back(
+            {m.dac.table(), s.x, s.y, s.da, s.cor, std::all_of(b, b + 65536, [](auto v) { return v == 0; })});
     };
     s.alku();
     ASSERT_EQ(fx.refreshes(), script.size());
@@ -167,7 +168,8 @@ TEST(Alku, EscIsSeenInTheFrameLoopOnly) {
         std::uint16_t escPos, escRow;
         bool endsShow;
     };
-    for (const Case& c : {Case{"in the frame loop", 0, 0, true}, Case{"during the wait for position 5", 4, 18, false}}) {
+    for (const Case& c :
+         {Case{"in the frame loop", 0, 0, true}, Case{"during the wait for position 5", 4, 18, false}}) {
         SCOPED_TRACE(c.name);
         SceneFixture fx;
         fx.startMachine();

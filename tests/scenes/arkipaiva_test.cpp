@@ -27,11 +27,11 @@ std::array<std::uint8_t, 3> dacEntry(const SceneFixture& fx, int n) {
 TEST(Arkipaiva, MapDriftCarriesThroughBytesAndStopsAtThePictureEnd) {
     struct Case {
         const char* name;
-        std::int16_t yBefore;            // the y the previous scene left
-        std::uint8_t byte63999;          // map byte at 63,999 (all others 0)
-        std::int16_t x, y;               // drift of the frame
-        std::uint8_t even, odd;          // map bytes 0..63,997 afterwards
-        std::uint8_t last0, last1;       // map bytes 63,998 and 63,999 afterwards
+        std::int16_t yBefore;       // the y the previous scene left
+        std::uint8_t byte63999;     // map byte at 63,999 (all others 0)
+        std::int16_t x, y;          // drift of the frame
+        std::uint8_t even, odd;     // map bytes 0..63,997 afterwards
+        std::uint8_t last0, last1;  // map bytes 63,998 and 63,999 afterwards
     };
     const Case cases[] = {
         // x = -1: every even byte 0 -> 255 and its odd neighbour borrows 1 before y = -10 is added.
@@ -94,8 +94,8 @@ TEST(Arkipaiva, CutOutSwitchesAtRowThreeOfPositionTwenty) {
     fx.show.arkipaiva();
     EXPECT_EQ(fx.refreshes(), 6u);  // the frame that first sees position 22 is the last
     // Entry k is the state after frame k - 1. Colour 230 fades toward 24 by 3 a frame.
-    const std::vector<std::array<int, 4>> want = {
-        {0, 0, 0, 0}, {0, 9, 0, 3}, {0, 9, 0, 6}, {0, 9, 0, 9}, {1, 0, 9, 0}, {1, 0, 9, 3}};
+    const std::vector<std::array<int, 4>> want = {{0, 0, 0, 0}, {0, 9, 0, 3}, {0, 9, 0, 6},
+                                                  {0, 9, 0, 9}, {1, 0, 9, 0}, {1, 0, 9, 3}};
     ASSERT_EQ(seen.size(), want.size());
     for (std::size_t k = 0; k < want.size(); ++k) {
         SCOPED_TRACE(k);
@@ -117,7 +117,7 @@ TEST(Arkipaiva, PaletteSettlesOnTheBrightenedPictureWithWhiteAt240) {
     fx.show.arkipaiva();
     // Fixture picture 10 has colour (i + 50 + 21k) mod 64; entry 0 is not brightened.
     const std::pair<int, std::array<std::uint8_t, 3>> want[] = {
-        {0, {50, 7, 28}},   {5, {63, 18, 45}},  {224, {0, 0, 0}},     {230, {24, 24, 24}},
+        {0, {50, 7, 28}},    {5, {63, 18, 45}},   {224, {0, 0, 0}},    {230, {24, 24, 24}},
         {239, {60, 60, 60}}, {240, {63, 63, 63}}, {241, {47, 62, 25}},
     };
     for (const auto& [n, rgb] : want) {

@@ -41,9 +41,7 @@ std::uint8_t dacAt(const SceneFixture& fx, int entry, int component) {
 int stampShown(const platform::Machine& m) {
     std::vector<std::uint8_t> pic(platform::Vga::kPixels);
     m.picture(pic.data());
-    const struct {
-        int x, y;
-    } probes[3] = {{190, 5}, {15, 30}, {250, 80}};
+    const struct { int x, y; } probes[3] = {{190, 5}, {15, 30}, {250, 80}};
     int shown = 0;
     for (int n = 0; n < 3; ++n)
         if (pic[static_cast<std::size_t>(320 * (2 * probes[n].y - 1) + probes[n].x)] == kStamp)
@@ -54,8 +52,8 @@ int stampShown(const platform::Machine& m) {
 TEST(Kellik, ConstantPaletteHoldsTheQuotedEntries) {
     const struct {
         int entry, r, g, b;
-    } quoted[] = {{24, 2, 0, 0},     {48, 1, 6, 14},    {100, 11, 13, 23}, {128, 32, 11, 18},
-                  {200, 53, 29, 10}, {223, 34, 44, 58}};
+    } quoted[] = {{24, 2, 0, 0},     {48, 1, 6, 14},    {100, 11, 13, 23},
+                  {128, 32, 11, 18}, {200, 53, 29, 10}, {223, 34, 44, 58}};
     for (const auto& q : quoted) {
         EXPECT_EQ(pal[3 * q.entry], q.r) << q.entry;
         EXPECT_EQ(pal[3 * q.entry + 1], q.g) << q.entry;

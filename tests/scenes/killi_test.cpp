@@ -69,14 +69,12 @@ TEST(Killi, LookupFoldsTheMapIntoTheTexture) {
         std::uint16_t o;
     };
     const std::vector<Case> cases = {
-        {30, 50, 0, 0},          // 64,000 folds to 0
-        {60, 52, 5, 1029},       // 66,565 mod 65,536
-        {90, 0, 7, 7},
-        {120, 49, 255, 62975},   // the last row step below 64,000
-        {150, 50, 1, 1},
-        {180, 51, 0, 1280},      // 65,280 folds once
-        {210, 255, 255, 511},    // 326,655 mod 65,536 = 64,511, folded
-        {63999, 52, 5, 1029},    // the second map byte is the first byte of the margin
+        {30, 50, 0, 0},                               // 64,000 folds to 0
+        {60, 52, 5, 1029},                            // 66,565 mod 65,536
+        {90, 0, 7, 7},        {120, 49, 255, 62975},  // the last row step below 64,000
+        {150, 50, 1, 1},      {180, 51, 0, 1280},     // 65,280 folds once
+        {210, 255, 255, 511},                         // 326,655 mod 65,536 = 64,511, folded
+        {63999, 52, 5, 1029},                         // the second map byte is the first byte of the margin
     };
     std::uint8_t marker = 100;
     for (const auto& c : cases) {
@@ -111,8 +109,18 @@ TEST(Killi, MapDriftAddsOverlappingWordsWithCarries) {
         std::uint16_t off;
         std::uint8_t v;
     };
-    for (const auto& e : std::vector<Expect>{{0, 4}, {1, 2}, {2, 5}, {3, 4}, {9, 4}, {10, 1}, {11, 5}, {12, 4},
-                                            {63998, 4}, {63999, 0}, {64000, 8}, {64001, 0}})
+    for (const auto& e : std::vector<Expect>{{0, 4},
+                                             {1, 2},
+                                             {2, 5},
+                                             {3, 4},
+                                             {9, 4},
+                                             {10, 1},
+                                             {11, 5},
+                                             {12, 4},
+                                             {63998, 4},
+                                             {63999, 0},
+                                             {64000, 8},
+                                             {64001, 0}})
         EXPECT_EQ(s.vs2[e.off], e.v) << "byte " << e.off;
     const auto* m = s.vs2.data();
     EXPECT_EQ(std::count(m, m + 64000, std::uint8_t{4}), 64000 - 5) << "every other picture byte gains 4";
@@ -175,8 +183,8 @@ TEST(Killi, CuesFlashInOrderAndStampTheirStage) {
         return 5 + (st.row > 31);
     };
     for (std::size_t k = 0; k + 1 < script.size(); ++k) {
-        SCOPED_TRACE(::testing::Message() << "after frame " << k << " (" << script[k].pos << ", " << script[k].row
-                                          << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "after frame " << k << " (" << script[k].pos << ", " << script[k].row << ")");
         const int stage = stageAfter(script[k]);
         ASSERT_EQ(seen[k + 1].tovri, stage);
         EXPECT_EQ(seen[k + 1].missingStampPixels, 0);

@@ -63,7 +63,7 @@ TEST(Kurttu, FirstFramesStrengthenTheDriftEverySecondFrame) {
         std::int16_t d;
         std::uint16_t r;
         int drift;
-    } expected[] = {{1, 2, 0, 0}, {2, 4, 1, 0}, {3, 6, 1, 0}, {4, 8, 2, 0}, {5, 10, 2, 1},
+    } expected[] = {{1, 2, 0, 0},  {2, 4, 1, 0},    {3, 6, 1, 0},     {4, 8, 2, 0},    {5, 10, 2, 1},
                     {6, 12, 3, 2}, {10, 20, 5, 12}, {20, 40, 10, 58}, {24, 48, 10, 76}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.frame);

@@ -1,10 +1,10 @@
 #include "scene_fixture.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "demo33/facts.h"
 

@@ -33,8 +33,8 @@ struct ShowRun {
 ShowRun playShow(const std::string& name) {
     const std::filesystem::path bundled = DEMO33_BUNDLED_DIR;
     // Named by process, so runs of the suite side by side keep their traces apart.
-    const auto tracePath = std::filesystem::temp_directory_path() /
-                           ("demo33_e2e_" + name + "_" + std::to_string(::getpid()) + ".trace");
+    const auto tracePath =
+        std::filesystem::temp_directory_path() / ("demo33_e2e_" + name + "_" + std::to_string(::getpid()) + ".trace");
     ShowRun run;
     std::ostringstream console, errors;
     {
@@ -88,8 +88,8 @@ TEST(Show, WholeShowFromTheFirstNoteToPosition28) {
     EXPECT_EQ(first.trace.find('\r'), std::string::npos) << "trace lines end in a bare newline on every system";
 
     const std::pair<const char*, unsigned> scenes[] = {
-        {"alku", 0},        {"vertoki", 5},  {"killi", 8},    {"trangi", 10}, {"kurttu", 12},
-        {"kellik", 14},     {"arkipaiva", 19}, {"tyravyo", 22}, {"paskaa", 24}, {"sorkki", 26},
+        {"alku", 0},    {"vertoki", 5},    {"killi", 8},    {"trangi", 10}, {"kurttu", 12},
+        {"kellik", 14}, {"arkipaiva", 19}, {"tyravyo", 22}, {"paskaa", 24}, {"sorkki", 26},
     };
     std::size_t at = 0;
     for (std::size_t s = 0; s < std::size(scenes); ++s) {

@@ -30,9 +30,9 @@ TEST(Sorkki, JouleFieldUsesTheLowWordOfTheProductAndSaturates) {
     const Case cases[] = {
         {"column through the points", 150, 100, 150, 40, 7},
         {"row through the points", 150, 100, 30, 100, 7},
-        {"near the points", 150, 100, 153, 98, 7},           // |3 x -2| = 6 adds nothing
+        {"near the points", 150, 100, 153, 98, 7},  // |3 x -2| = 6 adds nothing
         {"product 600", 0, 0, 30, 20, 7 + 4 * (1 + 2)},
-        {"far from the points", 150, 100, 0, 0, 189},        // 15,000 per point
+        {"far from the points", 150, 100, 0, 0, 189},                   // 15,000 per point
         {"product wraps to -2,572", 0, 0, 318, 198, 7 + 4 * (5 + 10)},  // 62,964 as a signed word
         {"odd row is kept", 0, 0, 30, 21, -1},
         {"column between the grid", 0, 0, 31, 20, -1},
@@ -63,11 +63,8 @@ TEST(Sorkki, AurinkoDrawsFiftyRaysAFrameAnd68WhenHWraps) {
         std::uint8_t colour;  // every component of every entry, from 20 toward a black target
     };
     const Case cases[] = {
-        {0, 17, 50, 100, 15},
-        {32700, 17, 68, -32700, 15},
-        {-32700, 17, 50, -32600, 15},
-        {0, 16, 50, 100, 58},
-        {0, 0, 50, 100, 58},
+        {0, 17, 50, 100, 15}, {32700, 17, 68, -32700, 15}, {-32700, 17, 50, -32600, 15},
+        {0, 16, 50, 100, 58}, {0, 0, 50, 100, 58},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "h " << c.h << " row " << c.row);
@@ -99,8 +96,8 @@ TEST(Sorkki, FadeTargetIsTheDarkenedPaletteOneEntryLate) {
     fx.show.musicRefresh();
     fx.show.sorkki();
     const std::pair<int, std::array<std::uint8_t, 3>> want[] = {
-        {0, {60, 17, 38}},  {1, {45, 2, 23}},  {2, {46, 3, 24}}, {240, {28, 0, 6}},
-        {241, {0, 0, 0}},   {250, {21, 21, 21}}, {255, {41, 41, 41}},
+        {0, {60, 17, 38}}, {1, {45, 2, 23}},    {2, {46, 3, 24}},    {240, {28, 0, 6}},
+        {241, {0, 0, 0}},  {250, {21, 21, 21}}, {255, {41, 41, 41}},
     };
     for (const auto& [n, rgb] : want)
         EXPECT_EQ((std::array<std::uint8_t, 3>{fx.show.palr[n], fx.show.palg[n], fx.show.palb[n]}), rgb) << n;

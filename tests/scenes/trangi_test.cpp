@@ -86,11 +86,11 @@ TEST(Trangi, MergeReadsTheMarginAndCarriesIntoTheNextMapWord) {
     auto wordFor = [&](int target, int column) {
         return static_cast<std::uint16_t>(static_cast<std::uint32_t>(target - fPlusDd - column) * 52429u);
     };
-    s.vs2.setWord(10, wordFor(64000, 319));   // reads the margin byte
-    s.vs2.setWord(20, wordFor(64001, 319));   // beyond it: left alone
-    s.vs2.setWord(30, wordFor(63999, 319));   // last picture byte
-    s.vs2.setWord(200, 0xFFFF);               // counts up to 0 and carries into byte 201,
-    s.vs2[202] = 0x33;                        // so pixel 201 reads 0x3300: 5 * 13,056 + 368 = 112
+    s.vs2.setWord(10, wordFor(64000, 319));    // reads the margin byte
+    s.vs2.setWord(20, wordFor(64001, 319));    // beyond it: left alone
+    s.vs2.setWord(30, wordFor(63999, 319));    // last picture byte
+    s.vs2.setWord(200, 0xFFFF);                // counts up to 0 and carries into byte 201,
+    s.vs2[202] = 0x33;                         // so pixel 201 reads 0x3300: 5 * 13,056 + 368 = 112
     s.vs2.setWord(63700, wordFor(64000, -1));  // past the last merged pixel (63,480)
     // A byte triple past the merge: the word at 63,600 gains xx = 8, then the word at 63,601 yy = 2.
     s.vs2[63600] = 0xFC, s.vs2[63601] = 0xFF, s.vs2[63602] = 0x05;
@@ -126,8 +126,8 @@ TEST(Trangi, StampsFollowTheStage) {
         std::int16_t stage;
         std::vector<int> stamps;
     };
-    const Case cases[] = {{0, 0, {1}},     {12, 1, {1, 2}}, {24, 2, {1, 2, 3}},
-                          {32, 3, {4}},    {48, 4, {4, 5}}, {56, 5, {6, 7}}};
+    const Case cases[] = {{0, 0, {1}},  {12, 1, {1, 2}}, {24, 2, {1, 2, 3}},
+                          {32, 3, {4}}, {48, 4, {4, 5}}, {56, 5, {6, 7}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);
         SceneFixture fx;

@@ -42,8 +42,19 @@ TEST(Tyravyo, CuesFireInOrderWithTheirColours) {
     fx.machine.onRefresh = [&](platform::Machine&, const platform::mpInformation&) {
         seen.emplace_back(fx.show.tovri, red(fx, 240));
     };
-    fx.playScript({{22, 8}, {22, 16}, {22, 24}, {22, 32}, {22, 40}, {22, 48}, {22, 56}, {23, 0}, {23, 8}, {23, 16},
-                   {23, 24}, {24, 0}, {24, 1}});
+    fx.playScript({{22, 8},
+                   {22, 16},
+                   {22, 24},
+                   {22, 32},
+                   {22, 40},
+                   {22, 48},
+                   {22, 56},
+                   {23, 0},
+                   {23, 8},
+                   {23, 16},
+                   {23, 24},
+                   {24, 0},
+                   {24, 1}});
     fx.show.tyravyo();
     EXPECT_EQ(fx.refreshes(), 12u);
     const char colours[] = "bwbwbwbwwbw";
@@ -68,8 +79,8 @@ TEST(Tyravyo, LateStartFiresThePassedCuesAtOnce) {
         std::int16_t tovri;     // after the first pass
         bool white;             // after the first pass
         std::int16_t tovriEnd;  // after the second pass, which renders
-        int cutX, cutY;      // a pixel inside the stage's last cut-out
-        std::uint8_t cut;    // 7 from bank 13, 9 from bank 11
+        int cutX, cutY;         // a pixel inside the stage's last cut-out
+        std::uint8_t cut;       // 7 from bank 13, 9 from bank 11
     };
     const Case cases[] = {
         {{22, 0}, 0, true, 0, 60, 20, 7},

@@ -110,7 +110,8 @@ TEST(Vertoki, RunsItsStagesAndFadeAndHandsOverToKilli) {
         ASSERT_EQ(seen[k + 1].tovri, stageAfter(script[k])) << "after frame " << k;
 
     // The fade stage, frames (7, 0) .. (7, 23): colours 0..150 fall by 3 a frame, 151..255
-    // approach the target alku left (picture 3's colours here) by 4. Its first frame starts from the white flash of cue 7.
+    // approach the target alku left (picture 3's colours here) by 4. Its first frame starts from the white flash of
+    // cue 7.
     for (std::size_t k = 128; k < 128 + 23; ++k) {
         SCOPED_TRACE(k);
         Dac before = seen[k].dac;
@@ -118,8 +119,8 @@ TEST(Vertoki, RunsItsStagesAndFadeAndHandsOverToKilli) {
         for (int n = 0; n < 256; ++n)
             for (int c = 0; c < 3; ++c) {
                 const std::uint8_t v = before[3 * n + c];
-                const std::uint8_t want =
-                    n <= 150 ? static_cast<std::uint8_t>(std::max(v - 3, 0)) : toward(v, fixturePictureColour(3, n, c), 4);
+                const std::uint8_t want = n <= 150 ? static_cast<std::uint8_t>(std::max(v - 3, 0))
+                                                   : toward(v, fixturePictureColour(3, n, c), 4);
                 ASSERT_EQ(seen[k + 1].dac[3 * n + c], want) << "entry " << n;
             }
     }
@@ -162,8 +163,8 @@ TEST(Vertoki, RunsItsStagesAndFadeAndHandsOverToKilli) {
     EXPECT_TRUE(std::all_of(dac.begin(), dac.end(), [](auto v) { return v == 0; }));
     for (int n = 0; n < 256; ++n)
         for (int c = 0; c < 3; ++c) {
-            const std::uint8_t want = n >= 240 ? static_cast<std::uint8_t>(4 * (n - 240))
-                                               : fixturePaletteRecordColour(11, n, c);
+            const std::uint8_t want =
+                n >= 240 ? static_cast<std::uint8_t>(4 * (n - 240)) : fixturePaletteRecordColour(11, n, c);
             ASSERT_EQ(target(s, n, c), want) << "entry " << n << ", component " << c;
         }
 }
@@ -266,8 +267,8 @@ TEST(Vertoki, DrotateDrawsBlobsOnlyStrictlyInsideTheBounds) {
         bool drawn;
     };
     const std::vector<Case> cases = {
-        {317, 197, 0, true}, {3, 3, 0, true},    {318, 100, 0, false}, {2, 100, 0, false},
-        {100, 198, 0, false}, {100, 2, 0, false}, {160, 100, 20, true},  {160, 100, 21, false},
+        {317, 197, 0, true},  {3, 3, 0, true},    {318, 100, 0, false}, {2, 100, 0, false},
+        {100, 198, 0, false}, {100, 2, 0, false}, {160, 100, 20, true}, {160, 100, 21, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.vx << "," << c.vy << " cota " << int(c.cota));

@@ -25,7 +25,8 @@ std::vector<std::uint32_t> changed(const std::vector<std::uint8_t>& before, plat
 
 TEST(Laita2, CopiesExactlyTheRectangle) {
     vektest::Unit u;
-    for (std::uint32_t o = 0; o < 65536; ++o) u.a[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o % 251 + 1);
+    for (std::uint32_t o = 0; o < 65536; ++o)
+        u.a[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o % 251 + 1);
 
     const auto blank = u.bytes(u.b);
     u.v.laita2(10, 20, 2, 1, 100, 50, u.a, u.b);
@@ -138,7 +139,8 @@ TEST(Motblur, SubtractsAndStopsAtZero) {
     struct Case {
         std::uint8_t pale, value, expect;
     };
-    const Case cases[] = {{0, 0, 0}, {0, 200, 200}, {1, 1, 0}, {3, 2, 0}, {3, 10, 7}, {9, 9, 0}, {255, 254, 0}, {255, 255, 0}};
+    const Case cases[] = {{0, 0, 0},  {0, 200, 200}, {1, 1, 0},     {3, 2, 0},
+                          {3, 10, 7}, {9, 9, 0},     {255, 254, 0}, {255, 255, 0}};
     for (const Case& c : cases) {
         vektest::Unit u;
         u.v.clear(u.a, c.value);

@@ -10,7 +10,9 @@ namespace {
 
 // Which logical page of the handle shows at physical page `phys`: each page was stamped with its
 // own number in its first two bytes; read the stamp through the window.
-std::uint16_t logicalAt(vektest::Unit& u, int phys) { return u.v.emmpage.word(static_cast<std::uint16_t>(phys * 0x4000)); }
+std::uint16_t logicalAt(vektest::Unit& u, int phys) {
+    return u.v.emmpage.word(static_cast<std::uint16_t>(phys * 0x4000));
+}
 
 void stampPages(vektest::Unit& u, std::uint16_t pages) {
     for (std::uint16_t l = 0; l < pages; ++l) {
@@ -44,7 +46,8 @@ TEST(EmsWindow, BankKeepsItsBytesAcrossOtherMappingsMarginIncluded) {
     vektest::Unit u;
     u.v.setems();
     u.v.emspage(3);
-    for (std::uint32_t o = 0; o < 65536; ++o) u.v.emmpage[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o ^ (o >> 8));
+    for (std::uint32_t o = 0; o < 65536; ++o)
+        u.v.emmpage[static_cast<std::uint16_t>(o)] = static_cast<std::uint8_t>(o ^ (o >> 8));
     const auto bank3 = u.bytes(u.v.emmpage);
     u.v.emspage(4);
     EXPECT_EQ(u.v.emmpage[1], 0);  // a fresh bank is zero
@@ -81,17 +84,17 @@ TEST(EmsWindow, SixtyThreePagesFailAtBankFifteenWithTheReport) {
     EXPECT_EQ(u.v.emm_status, 0x8A);
     EXPECT_EQ(u.v.emm_function_ax, 0x5000);
     EXPECT_EQ(u.machine.vga.display(), platform::Vga::Display::Text);
-    EXPECT_EQ(u.console.str(),
-              std::string("Expanded Memory Manager error encountered and program halted!\n"
-                          "\n") +
-                  kBox40Top + "│ Information about the EMM function : │\n" + kBox40Bottom +
-                  "  Number : 17 (AX = 5000h).\n"
-                  "  Name   : Map/Unmap Multiple Handle Pages (Physical page number mode).\n"
-                  "\n" +
-                  kBox53Top + "│ Information about the EMM error code (AH = 8Ah) : │\n" + kBox53Bottom +
-                  "The logical page to map into memory is out of the range of logical pages which\n"
-                  "are allocated to the handle. The handle holds fewer pages than the program\n"
-                  "needs: provide at least 64 free pages (1 MB) and start again.\n");
+    EXPECT_EQ(u.console.str(), std::string("Expanded Memory Manager error encountered and program halted!\n"
+                                           "\n") +
+                                   kBox40Top + "│ Information about the EMM function : │\n" + kBox40Bottom +
+                                   "  Number : 17 (AX = 5000h).\n"
+                                   "  Name   : Map/Unmap Multiple Handle Pages (Physical page number mode).\n"
+                                   "\n" +
+                                   kBox53Top + "│ Information about the EMM error code (AH = 8Ah) : │\n" +
+                                   kBox53Bottom +
+                                   "The logical page to map into memory is out of the range of logical pages which\n"
+                                   "are allocated to the handle. The handle holds fewer pages than the program\n"
+                                   "needs: provide at least 64 free pages (1 MB) and start again.\n");
 }
 
 TEST(EmsWindow, NoFreePagesFailAtAllocationWithTheReport) {
@@ -102,18 +105,18 @@ TEST(EmsWindow, NoFreePagesFailAtAllocationWithTheReport) {
     } catch (const platform::ExitRequest& e) {
         EXPECT_EQ(e.code, 1);
     }
-    EXPECT_EQ(u.console.str(),
-              std::string("Expanded Memory Manager error encountered and program halted!\n"
-                          "\n") +
-                  kBox40Top + "│ Information about the EMM function : │\n" + kBox40Bottom +
-                  "  Number : 4 (AX = 4300h).\n"
-                  "  Name   : Allocate Pages.\n"
-                  "\n" +
-                  kBox53Top + "│ Information about the EMM error code (AH = 89h) : │\n" + kBox53Bottom +
-                  "A Function 4 (Allocate Pages) request has been made specifying zero pages. A\n"
-                  "program that claims all free pages at once gets this when no page is free.\n"
-                  "Configure the expanded memory manager to give at least 64 free pages of 16 KB,\n"
-                  "remove other programs that use expanded memory and start again.\n");
+    EXPECT_EQ(u.console.str(), std::string("Expanded Memory Manager error encountered and program halted!\n"
+                                           "\n") +
+                                   kBox40Top + "│ Information about the EMM function : │\n" + kBox40Bottom +
+                                   "  Number : 4 (AX = 4300h).\n"
+                                   "  Name   : Allocate Pages.\n"
+                                   "\n" +
+                                   kBox53Top + "│ Information about the EMM error code (AH = 89h) : │\n" +
+                                   kBox53Bottom +
+                                   "A Function 4 (Allocate Pages) request has been made specifying zero pages. A\n"
+                                   "program that claims all free pages at once gets this when no page is free.\n"
+                                   "Configure the expanded memory manager to give at least 64 free pages of 16 KB,\n"
+                                   "remove other programs that use expanded memory and start again.\n");
     EXPECT_EQ(u.console.str(), utf8(iems::emmReport(0x4300, 0x89)));
 }
 

@@ -88,8 +88,8 @@ TEST(Palette, FadeToPaletteArrivesWithinCeil63OverNAndThenStays) {
     for (int n : {1, 3, 4, 5}) {
         vektest::Unit u;
         for (int i = 0; i < 256; ++i) {
-            u.v.setcolor(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(63 - i % 64),
-                         static_cast<std::uint8_t>(i % 2 ? 63 : 0));
+            u.v.setcolor(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i % 64),
+                         static_cast<std::uint8_t>(63 - i % 64), static_cast<std::uint8_t>(i % 2 ? 63 : 0));
             u.v.palr[i] = static_cast<std::uint8_t>(63 - i % 64);
             u.v.palg[i] = static_cast<std::uint8_t>((i * 5) % 64);
             u.v.palb[i] = static_cast<std::uint8_t>(i % 2 ? 0 : 63);
@@ -115,7 +115,7 @@ TEST(Palette, KolorkilorShiftsEveryEntryByOneDrawnTripleInsideOneTo62) {
     }
     u.v.kolorkilor(1, 255);
     EXPECT_EQ(u.v.RandSeed, 3698175007u);
-    EXPECT_EQ(dacEntry(u, 0), (Rgb{0, 0, 30}));  // outside the range
+    EXPECT_EQ(dacEntry(u, 0), (Rgb{0, 0, 30}));    // outside the range
     EXPECT_EQ(dacEntry(u, 1), (Rgb{1, 1, 62}));    // 1 is not lowered to 0; 61 rises to 62
     EXPECT_EQ(dacEntry(u, 2), (Rgb{1, 1, 62}));    // 2 drops to 1; 62 is not raised to 63
     EXPECT_EQ(dacEntry(u, 3), (Rgb{29, 29, 63}));  // 63 + 1 is refused

@@ -10,7 +10,9 @@ using platform::Vga;
 using vekunit::SegA000;
 
 // Distinct, never-zero, never-FFh values for row y, column x of buffer `which`.
-std::uint8_t pattern(int which, int y, int x) { return static_cast<std::uint8_t>(1 + (y * 7 + x * 3 + which * 101) % 250); }
+std::uint8_t pattern(int which, int y, int x) {
+    return static_cast<std::uint8_t>(1 + (y * 7 + x * 3 + which * 101) % 250);
+}
 
 void fill(platform::Seg s, int which) {
     for (int y = 0; y < 200; ++y)

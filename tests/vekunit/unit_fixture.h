@@ -10,7 +10,9 @@ namespace vektest {
 
 struct Unit {
     explicit Unit(std::uint16_t emsPages = 256)
-        : machine({emsPages, &console, &errors}), v(machine), a(machine.memory.allocate()),
+        : machine({emsPages, &console, &errors}),
+          v(machine),
+          a(machine.memory.allocate()),
           b(machine.memory.allocate()) {}
 
     std::vector<std::uint8_t> picture() const {

@@ -116,7 +116,8 @@ RowOnsets row_onsets(const Rendering& r, int positions) {
   RowOnsets out;
   for (int pos = 0; pos < positions && pos < static_cast<int>(r.position_start.size()); ++pos) {
     for (int row = 0; row < 64; ++row) {
-      const std::size_t start = r.position_start[static_cast<std::size_t>(pos)] + row_frames * static_cast<std::size_t>(row);
+      const std::size_t start =
+          r.position_start[static_cast<std::size_t>(pos)] + row_frames * static_cast<std::size_t>(row);
       const std::size_t before = start >= window ? start - window : 0;
       double strength = 0.0, p_before = 0.0, p_after = 0.0;
       for (const auto& b : band) {
@@ -154,12 +155,13 @@ CueReport cue_report(const Rendering& r) {
       const int other = index + d;
       if (d == 0 || other < 0 || other >= n || cue_rows.contains(other)) continue;
       if (onsets.strength[static_cast<std::size_t>(other)] >= s &&
-          (result.louder_neighbour < 0 ||
-           onsets.strength[static_cast<std::size_t>(other)] > onsets.strength[static_cast<std::size_t>(result.louder_neighbour)]))
+          (result.louder_neighbour < 0 || onsets.strength[static_cast<std::size_t>(other)] >
+                                              onsets.strength[static_cast<std::size_t>(result.louder_neighbour)]))
         result.louder_neighbour = other;
     }
     if (result.percentile >= 90.0) ++clear;
-    if (report.cues.empty() || result.percentile < report.cues[report.weakest].percentile) report.weakest = report.cues.size();
+    if (report.cues.empty() || result.percentile < report.cues[report.weakest].percentile)
+      report.weakest = report.cues.size();
     report.cues.push_back(result);
   }
   report.clear_share = report.cues.empty() ? 0.0 : 100.0 * clear / static_cast<double>(report.cues.size());
@@ -168,8 +170,11 @@ CueReport cue_report(const Rendering& r) {
 
 double loudness_of(const Rendering& r, int first, int last) {
   const std::size_t a = r.position_start.at(static_cast<std::size_t>(first));
-  const std::size_t b = static_cast<std::size_t>(last) < r.position_start.size() ? r.position_start[static_cast<std::size_t>(last)] : r.frames();
-  const std::vector<float> part(r.stereo.begin() + static_cast<std::ptrdiff_t>(2 * a), r.stereo.begin() + static_cast<std::ptrdiff_t>(2 * b));
+  const std::size_t b = static_cast<std::size_t>(last) < r.position_start.size()
+                            ? r.position_start[static_cast<std::size_t>(last)]
+                            : r.frames();
+  const std::vector<float> part(r.stereo.begin() + static_cast<std::ptrdiff_t>(2 * a),
+                                r.stereo.begin() + static_cast<std::ptrdiff_t>(2 * b));
   return integrated_loudness(part, r.rate);
 }
 
@@ -184,13 +189,14 @@ std::string format(const CueReport& report) {
                     c.louder_neighbour % 64);
       note += buf;
     }
-    std::snprintf(line, sizeof line, "%2d/%-2d   %-10s %-33s %6.1f   %+7.1f  %s\n", c.cue.position, c.cue.row, c.cue.scene,
-                  c.cue.what, c.percentile, c.rise_db, note.c_str());
+    std::snprintf(line, sizeof line, "%2d/%-2d   %-10s %-33s %6.1f   %+7.1f  %s\n", c.cue.position, c.cue.row,
+                  c.cue.scene, c.cue.what, c.percentile, c.rise_db, note.c_str());
     out += line;
   }
   if (!report.cues.empty()) {
     const CueResult& w = report.cues[report.weakest];
-    std::snprintf(line, sizeof line, "%.0f %% of %zu cues on a clear accent (90th percentile or above); weakest %d/%d (%s) at %.1f\n",
+    std::snprintf(line, sizeof line,
+                  "%.0f %% of %zu cues on a clear accent (90th percentile or above); weakest %d/%d (%s) at %.1f\n",
                   report.clear_share, report.cues.size(), w.cue.position, w.cue.row, w.cue.scene, w.percentile);
     out += line;
   }

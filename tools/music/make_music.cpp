@@ -1,12 +1,11 @@
 // Writes the show's music module, and on request a rendering of it for listening and measuring.
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "cues.h"
 #include "piisli.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -29,16 +29,16 @@ constexpr int kBars = s3m::kRows / kBarRows;
 // sounding) stay about 1 dB below full scale in libopenmpt.
 constexpr double kMaster = 0.95;
 constexpr double kChannelGain[kChannelCount] = {
-    0.95,  // kick
-    1.2,   // snare
-    2.4,   // hats
-    1.15,  // crash
-    1.5,   // bass
-    1.8, 1.8, 1.8,  // pads
-    1.6,   // lead
-    2.0,   // echo and bells
-    1.05,  // stabs and risers
-    0.8,   // toms
+    0.95,            // kick
+    1.2,             // snare
+    2.4,             // hats
+    1.15,            // crash
+    1.5,             // bass
+    1.8,  1.8, 1.8,  // pads
+    1.6,             // lead
+    2.0,             // echo and bells
+    1.05,            // stabs and risers
+    0.8,             // toms
 };
 
 struct Chord {
@@ -67,8 +67,10 @@ int key(const std::string& name) {
   if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::logic_error("bad note " + name);
   int pc = kLetter[name[0] - 'A'];
   std::size_t i = 1;
-  if (name[i] == '#') ++pc, ++i;
-  else if (name[i] == 'b') --pc, ++i;
+  if (name[i] == '#')
+    ++pc, ++i;
+  else if (name[i] == 'b')
+    --pc, ++i;
   return pc + 12 * (std::stoi(name.substr(i)) + 1);
 }
 
@@ -160,8 +162,10 @@ void beat(Section& s, Beat b, int from = 0, int to = s3m::kRows, int percent = 1
       case Beat::kFour:
         if (r % 4 == 0) s.drum(row, kKickCh, kKick, v(60));
         if (r == 4 || r == 12) s.drum(row, kSnareCh, kSnare, v(46));
-        if (r % 4 == 2) s.drum(row, kHatCh, kHatOpen, v(20));
-        else s.drum(row, kHatCh, kHatClosed, v(r % 2 == 0 ? 14 : 20));
+        if (r % 4 == 2)
+          s.drum(row, kHatCh, kHatOpen, v(20));
+        else
+          s.drum(row, kHatCh, kHatClosed, v(r % 2 == 0 ? 14 : 20));
         break;
       case Beat::kBreak:
         if (r == 0 || r == 6 || r == 10) s.drum(row, kKickCh, kKick, v(60));
@@ -173,8 +177,10 @@ void beat(Section& s, Beat b, int from = 0, int to = s3m::kRows, int percent = 1
         if (r % 4 == 0) s.drum(row, kKickCh, kKick, v(62));
         if (r == 4 || r == 12) s.drum(row, kSnareCh, kSnare, v(50));
         if (r == 14 || r == 7) s.drum(row, kSnareCh, kSnare, v(18));
-        if (r % 4 == 2) s.drum(row, kHatCh, kHatOpen, v(22));
-        else s.drum(row, kHatCh, kHatClosed, v(r % 2 == 0 ? 16 : 22));
+        if (r % 4 == 2)
+          s.drum(row, kHatCh, kHatOpen, v(22));
+        else
+          s.drum(row, kHatCh, kHatClosed, v(r % 2 == 0 ? 16 : 22));
         break;
     }
   }
@@ -264,7 +270,8 @@ void bass(Section& s, Bass style, int from = 0, int to = s3m::kRows, int volume 
         static constexpr int kRows[] = {0, 3, 6, 8, 10, 12, 14};
         static constexpr int kStep[] = {0, 0, 12, 0, 7, 12, 7};
         for (int k = 0; k < 7; ++k)
-          if (r == kRows[k]) s.note(row, kBassCh, kBass, root + kStep[k], volume - (k == 0 ? 0 : 4), s3m::cmd('S'), kCutAfter3 + 1);
+          if (r == kRows[k])
+            s.note(row, kBassCh, kBass, root + kStep[k], volume - (k == 0 ? 0 : 4), s3m::cmd('S'), kCutAfter3 + 1);
         break;
       }
       case Bass::kSixteenths:
@@ -376,11 +383,9 @@ void echo(Section& s, int from_ch, int to_ch, int delay, int percent) {
 // Themes (in A minor; sections transpose them)
 
 // Over Am F C G.
-constexpr const char* kThemeA =
-    "E5 . . D5 . C5 D5 . | C5 . A4 . . . - . | E5 . . D5 . C5 D5 . | G5 . . F5 E5 . D5 .";
+constexpr const char* kThemeA = "E5 . . D5 . C5 D5 . | C5 . A4 . . . - . | E5 . . D5 . C5 D5 . | G5 . . F5 E5 . D5 .";
 // Over F G Em Am: the answer.
-constexpr const char* kThemeA2 =
-    "C5 . . A4 . C5 F5 . | E5 . . D5 . . B4 . | G4 . B4 . E5 . G5 . | A5 . . . . . - .";
+constexpr const char* kThemeA2 = "C5 . . A4 . C5 F5 . | E5 . . D5 . . B4 . | G4 . B4 . E5 . G5 . | A5 . . . . . - .";
 // The hook, in sixteenths, over Am F C G.
 constexpr const char* kHookA =
     "E5 . . E5 . . D5 . E5 . . . G5 . E5 . | D5 . . C5 . . A4 . C5 . . . - . . . | "
@@ -395,16 +400,13 @@ constexpr const char* kThemeC =
 constexpr const char* kThemeC2 =
     "A5 . E5 . F5 E5 D5 C5 | B4 . D5 . E5 D5 C5 B4 | A4 . C5 . D5 C5 B4 A4 | G#4 . B4 . D5 . E5 .";
 // Over F G Am Am.
-constexpr const char* kThemeC3 =
-    "A4 . C5 . F5 . E5 . | D5 . B4 . G4 . B4 . | C5 . . . E5 . . . | A5 . . . . . - .";
+constexpr const char* kThemeC3 = "A4 . C5 . F5 . E5 . | D5 . B4 . G4 . B4 . | C5 . . . E5 . . . | A5 . . . . . - .";
 // Over Dm Am F E.
 constexpr const char* kThemeC4 =
     "F5 . E5 . D5 . A4 . | C5 . E5 . A5 . E5 . | F5 . E5 . C5 . A4 . | G#4 . B4 . E5 . G#5 .";
 // Over F C G Am.
-constexpr const char* kThemeD =
-    "C5 . A4 . C5 . F5 . | E5 . . D5 C5 . G4 . | B4 . D5 . G5 . F5 . | E5 . . . C5 . A4 .";
-constexpr const char* kThemeD2 =
-    "C6 . A5 . F5 . A5 . | G5 . E5 . C5 . E5 . | D5 . G5 . B5 . A5 . | A5 . . . E5 . - .";
+constexpr const char* kThemeD = "C5 . A4 . C5 . F5 . | E5 . . D5 C5 . G4 . | B4 . D5 . G5 . F5 . | E5 . . . C5 . A4 .";
+constexpr const char* kThemeD2 = "C6 . A5 . F5 . A5 . | G5 . E5 . C5 . E5 . | D5 . G5 . B5 . A5 . | A5 . . . E5 . - .";
 
 // ---------------------------------------------------------------------------------------------
 // The sections, one function per scene's positions.
@@ -453,7 +455,8 @@ class Composer {
             if (held <= 0 || s.cell(row, ch).note != s3m::kNoNote) continue;
             s.cell(row, ch).volume = static_cast<std::uint8_t>(held / 3);
             Cell& next = s.cell(row + 1, ch);
-            if (next.note == s3m::kNoNote && next.volume == s3m::kNoVolume) next.volume = static_cast<std::uint8_t>(held);
+            if (next.note == s3m::kNoNote && next.volume == s3m::kNoVolume)
+              next.volume = static_cast<std::uint8_t>(held);
           }
         }
       }
@@ -514,7 +517,8 @@ class Composer {
       bass(s, Bass::kLong, 0, 46, 38);
       arp(s, 0, 46, 2, 18);
       beat(s, Beat::kHats, 0, 46, 90);
-      melody(s, kLeadCh, kLead, "C5 . . A4 . C5 F5 . | E5 . . D5 . . B4 . | G4 . B4 . E5 . G5 . | A5 . . . . . . .", 2, 0, 26);
+      melody(s, kLeadCh, kLead, "C5 . . A4 . C5 F5 . | E5 . . D5 . . B4 . | G4 . B4 . E5 . G5 . | A5 . . . . . . .", 2,
+             0, 26);
       // Rows 46..63: everything fades with the picture.
       s.cut(46, kBassCh);
       pads_ramp(s, 46, 64, 20, 2);
@@ -686,8 +690,11 @@ class Composer {
 
   // 14..18: a new groove; the stab on row 3 of 15..18 moves the picture on.
   void falling() {
-    static constexpr const char* kChords[5][4] = {
-        {"Am", "G", "F", "E"}, {"Am", "G", "F", "E"}, {"F", "G", "Am", "Am"}, {"Dm", "Am", "F", "E"}, {"Am", "G", "F", "E"}};
+    static constexpr const char* kChords[5][4] = {{"Am", "G", "F", "E"},
+                                                  {"Am", "G", "F", "E"},
+                                                  {"F", "G", "Am", "Am"},
+                                                  {"Dm", "Am", "F", "E"},
+                                                  {"Am", "G", "F", "E"}};
     static constexpr const char* kTunes[5] = {nullptr, kThemeC, kThemeC3, kThemeC4, kThemeC2};
     for (int i = 0; i < 5; ++i) {
       Section s({kChords[i][0], kChords[i][1], kChords[i][2], kChords[i][3]});
@@ -702,8 +709,10 @@ class Composer {
       }
       accent(s, 0, i == 0 ? 44 : 38);
       if (i > 0) accent(s, 3, 46);
-      if (i == 0 || i == 2) fill(s, Fill::kToms, 56, 64);
-      else fill(s, Fill::kSnareEighths, 56, 64);
+      if (i == 0 || i == 2)
+        fill(s, Fill::kToms, 56, 64);
+      else
+        fill(s, Fill::kSnareEighths, 56, 64);
       add(s);
     }
   }
@@ -788,7 +797,8 @@ class Composer {
       beat(s, Beat::kHalf, 0, 64, 85);
       bass(s, Bass::kEighths, 0, 64, 38);
       pads(s, harmony_, 0, 64, 18);
-      melody(s, kLeadCh, kLead, "A4 . . . C5 . F5 . | E5 . . . . . G4 . | A4 . . . D5 . F5 . | E5 . . . . . . .", 2, 0, 30);
+      melody(s, kLeadCh, kLead, "A4 . . . C5 . F5 . | E5 . . . . . G4 . | A4 . . . D5 . F5 . | E5 . . . . . . .", 2, 0,
+             30);
       echo(s, kLeadCh, kEchoCh, 6, 45);
       add(s);
     }
@@ -797,7 +807,8 @@ class Composer {
       beat(s, Beat::kHalf, 0, 48, 85);
       bass(s, Bass::kEighths, 0, 48, 38);
       pads(s, harmony_, 0, 64, 18);
-      melody(s, kLeadCh, kLead, "A5 . . . G5 . F5 . | D5 . . . B4 . G4 . | B4 . . . E5 . G5 . | F#5 . . . . . . .", 2, 0, 30);
+      melody(s, kLeadCh, kLead, "A5 . . . G5 . F5 . | D5 . . . B4 . G4 . | B4 . . . E5 . G5 . | F#5 . . . . . . .", 2,
+             0, 30);
       echo(s, kLeadCh, kEchoCh, 6, 45);
       // The swell: riser, rolling snare, kick on every beat, everything rising.
       riser(s, 64, 16, 48);
@@ -836,8 +847,10 @@ class Composer {
              "A5 . . G5 . . F5 . E5 . . . F5 . E5 . | D5 . . . B4 . . . D5 . E5 . G5 . . . | "
              "G#5 . . . E5 . . . B4 . . . D5 . . . | A5 . . . . . . . . . . . . . . -",
              1, 0, 44);
-      melody(s, kEchoCh, kLead, "A4 . . . . . . . . . . . . . . . | B4 . . . . . . . . . . . . . . . | "
-             "B4 . . . . . . . G#4 . . . . . . . | E5 . . . . . . . . . . . . . . -", 1, 0, 26);
+      melody(s, kEchoCh, kLead,
+             "A4 . . . . . . . . . . . . . . . | B4 . . . . . . . . . . . . . . . | "
+             "B4 . . . . . . . G#4 . . . . . . . | E5 . . . . . . . . . . . . . . -",
+             1, 0, 26);
       // The last chord: bass and pads held from the accent, all fading to nothing by row 62.
       bass(s, Bass::kLong, 48, 49, 44);
       s.ramp(kBassCh, 49, 62, 44, 0);

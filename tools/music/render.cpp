@@ -4,11 +4,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <libopenmpt/libopenmpt.hpp>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
-
-#include <libopenmpt/libopenmpt.hpp>
 
 namespace music {
 
@@ -47,7 +46,8 @@ double peak(const std::vector<float>& stereo) {
 double rms_db(const std::vector<float>& stereo, std::size_t begin, std::size_t end) {
   double sum = 0.0;
   std::size_t n = 0;
-  for (std::size_t i = begin * 2; i < end * 2 && i < stereo.size(); ++i, ++n) sum += static_cast<double>(stereo[i]) * stereo[i];
+  for (std::size_t i = begin * 2; i < end * 2 && i < stereo.size(); ++i, ++n)
+    sum += static_cast<double>(stereo[i]) * stereo[i];
   if (n == 0 || sum == 0.0) return -std::numeric_limits<double>::infinity();
   return 10.0 * std::log10(sum / static_cast<double>(n));
 }

@@ -10,7 +10,7 @@ namespace music {
 
 struct Rendering {
   int rate = 44100;
-  std::vector<float> stereo;               // interleaved left, right; 1.0 = full scale
+  std::vector<float> stereo;                // interleaved left, right; 1.0 = full scale
   std::vector<std::size_t> position_start;  // first frame of each order position, in playing order
   std::vector<int> position;                // the order position each entry of position_start begins
   double reported_seconds = 0.0;            // the player's own idea of the song's length

@@ -14,7 +14,7 @@ constexpr std::uint8_t kStereoMix48 = 0xB0;
 // A non-zero value keeps libopenmpt from taking the file for an old OpenMPT one.
 constexpr std::uint8_t kUltraClick = 16;
 constexpr std::uint8_t kPanTablePresent = 252;
-constexpr std::size_t kMaxParaOffset = 0xFFFF0;    // 16-bit parapointers
+constexpr std::size_t kMaxParaOffset = 0xFFFF0;      // 16-bit parapointers
 constexpr std::size_t kLibxmpSampleLimit = 1 << 20;  // older libxmp ignores MemSeg's high byte
 
 void fail(const std::string& what) { throw std::invalid_argument("s3m: " + what); }

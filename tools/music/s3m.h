@@ -37,9 +37,7 @@ struct Cell {
   std::uint8_t command = 0;  // 0 = none, 1..26 = A..Z
   std::uint8_t info = 0;
 
-  bool empty() const {
-    return note == kNoNote && instrument == 0 && volume == kNoVolume && command == 0;
-  }
+  bool empty() const { return note == kNoNote && instrument == 0 && volume == kNoVolume && command == 0; }
   bool operator==(const Cell&) const = default;
 };
 

@@ -104,7 +104,8 @@ void remove_dc(std::vector<double>& wave, std::size_t loop_begin, double rate) {
     for (std::size_t i = loop_begin; i < wave.size(); ++i) sum += wave[i];
     const double mean = sum / static_cast<double>(wave.size() - loop_begin);
     for (std::size_t i = 0; i < wave.size(); ++i)
-      wave[i] -= mean * (i >= loop_begin || loop_begin == 0 ? 1.0 : static_cast<double>(i) / static_cast<double>(loop_begin));
+      wave[i] -=
+          mean * (i >= loop_begin || loop_begin == 0 ? 1.0 : static_cast<double>(i) / static_cast<double>(loop_begin));
     return;
   }
   const double a = std::exp(-kTwoPi * 20.0 / rate);
@@ -117,7 +118,8 @@ void remove_dc(std::vector<double>& wave, std::size_t loop_begin, double rate) {
   }
   // The filter's slow settling would leave the end off zero: fade the last few milliseconds.
   const std::size_t fade = std::min<std::size_t>(wave.size(), static_cast<std::size_t>(rate * 0.005));
-  for (std::size_t i = 0; i < fade; ++i) wave[wave.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
+  for (std::size_t i = 0; i < fade; ++i)
+    wave[wave.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
 }
 
 constexpr std::size_t kOneShot = static_cast<std::size_t>(-1);
@@ -158,7 +160,8 @@ void loop_tail(s3m::Sample& s, std::size_t begin) {
 // Short linear fade at the end of a one-shot, so that it never stops on a step.
 void fade_end(std::vector<double>& wave, int length) {
   const int n = static_cast<int>(wave.size());
-  for (int i = 0; i < length && i < n; ++i) wave[static_cast<std::size_t>(n - 1 - i)] *= static_cast<double>(i) / length;
+  for (int i = 0; i < length && i < n; ++i)
+    wave[static_cast<std::size_t>(n - 1 - i)] *= static_cast<double>(i) / length;
 }
 
 std::uint32_t tuned_c2spd(int cycle) { return static_cast<std::uint32_t>(std::lround(kMiddleC * cycle)); }
@@ -285,7 +288,8 @@ s3m::Sample bass() {
     }
     w[static_cast<std::size_t>(i)] = std::tanh(1.2 * amp * v);
   }
-  s3m::Sample s = finish("bass", "BASS.SMP", w, tuned_c2spd(kBassCycle), 64, static_cast<std::size_t>(kAttackCycles * kBassCycle));
+  s3m::Sample s =
+      finish("bass", "BASS.SMP", w, tuned_c2spd(kBassCycle), 64, static_cast<std::size_t>(kAttackCycles * kBassCycle));
   loop_tail(s, static_cast<std::size_t>(kAttackCycles * kBassCycle));
   return s;
 }

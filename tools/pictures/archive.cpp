@@ -1,11 +1,11 @@
 #include "tools/pictures/archive.h"
 
-#include <filesystem>
-#include <system_error>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "tools/pictures/art.h"
 #include "tools/pictures/palettes.h"
@@ -14,29 +14,52 @@ namespace demo33::pictures {
 
 Picture make_picture(int n) {
   switch (n) {
-    case 0: return art::glow_blob();
-    case 1: return art::alku_text();
-    case 2: return art::alku_palette_card();
-    case 3: return art::dot_cloud();
-    case 4: return art::vertoki_cutouts();
-    case 5: return art::sunrise();
-    case 6: return art::map_swirl();
-    case 7: return art::killi_texture();
-    case 8: return art::killi_stamps();
-    case 9: return art::medallion();
-    case 10: return art::arkipaiva_mask();
-    case 11: return art::map_words();
-    case 12: return art::sorkki_palette_card();
-    case 13: return art::sorkki_panels();
-    case 14: return art::vertoki_finale();
-    case 15: return art::trangi_stamps();
-    case 16: return art::map_rows();
-    case 17: return art::map_columns();
-    case 18: return art::kellik_arkipaiva_cutouts();
-    case 19: return art::map_ridges();
-    case 20: return art::tyravyo_first();
-    case 21: return art::tyravyo_second();
-    default: throw std::out_of_range("no picture " + std::to_string(n));
+    case 0:
+      return art::glow_blob();
+    case 1:
+      return art::alku_text();
+    case 2:
+      return art::alku_palette_card();
+    case 3:
+      return art::dot_cloud();
+    case 4:
+      return art::vertoki_cutouts();
+    case 5:
+      return art::sunrise();
+    case 6:
+      return art::map_swirl();
+    case 7:
+      return art::killi_texture();
+    case 8:
+      return art::killi_stamps();
+    case 9:
+      return art::medallion();
+    case 10:
+      return art::arkipaiva_mask();
+    case 11:
+      return art::map_words();
+    case 12:
+      return art::sorkki_palette_card();
+    case 13:
+      return art::sorkki_panels();
+    case 14:
+      return art::vertoki_finale();
+    case 15:
+      return art::trangi_stamps();
+    case 16:
+      return art::map_rows();
+    case 17:
+      return art::map_columns();
+    case 18:
+      return art::kellik_arkipaiva_cutouts();
+    case 19:
+      return art::map_ridges();
+    case 20:
+      return art::tyravyo_first();
+    case 21:
+      return art::tyravyo_second();
+    default:
+      throw std::out_of_range("no picture " + std::to_string(n));
   }
 }
 
@@ -49,10 +72,14 @@ std::vector<Picture> make_pictures() {
 
 Palette make_palette_record(int m) {
   switch (m) {
-    case 7: return record_tyravyo();
-    case 11: return record_killi();
-    case 22: return record_trangi();
-    default: return palette_spare(m);
+    case 7:
+      return record_tyravyo();
+    case 11:
+      return record_killi();
+    case 22:
+      return record_trangi();
+    default:
+      return palette_spare(m);
   }
 }
 

@@ -18,7 +18,7 @@ constexpr std::size_t kHeaderBytes = 10;
 constexpr std::size_t kPaletteBytes = 768;
 constexpr std::size_t kPixelBytes = 64000;
 constexpr std::size_t kRecordBytes = kHeaderBytes + kPaletteBytes + kPixelBytes;  // 64,778
-constexpr std::size_t kPaletteSection = kPictures * kRecordBytes;               // 1,425,116
+constexpr std::size_t kPaletteSection = kPictures * kRecordBytes;                 // 1,425,116
 constexpr std::size_t kArchiveBytes = kPaletteSection + kPaletteRecords * kPaletteBytes;
 
 struct Picture {

@@ -52,8 +52,8 @@ constexpr float kMinCapHeight = 16.0f;
 // fits the box only below kMinCapHeight.
 void letter(Canvas& c, Rect box, std::string_view text, const Lettering& l, Emboss e);
 // Sets several lines, each in its own band of `box` (band heights in proportion to `shares`).
-void letters(Canvas& c, Rect box, std::initializer_list<std::string_view> lines,
-             std::initializer_list<float> shares, const Lettering& l, const Emboss& e);
+void letters(Canvas& c, Rect box, std::initializer_list<std::string_view> lines, std::initializer_list<float> shares,
+             const Lettering& l, const Emboss& e);
 // Builds shapes in a field over `box` and shades them.
 void emblem(Canvas& c, Rect box, const Emboss& e, const std::function<void(Field&)>& build);
 

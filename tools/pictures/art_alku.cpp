@@ -52,7 +52,8 @@ Picture glow_blob() {
     for (int x = 0; x < 34; ++x) at(l, x, y) = 0;
   for (int y = 1; y <= 30; ++y)
     for (int x = 1; x <= 30; ++x)
-      at(l, x, y) = glow_profile(std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f), 14.5f, 60.0f);
+      at(l, x, y) =
+          glow_profile(std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f), 14.5f, 60.0f);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) p.pixels.at(x, y) = glow_index(at(l, x, y));
   return p;

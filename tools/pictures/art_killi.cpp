@@ -35,7 +35,8 @@ void waves(Field& f, Rect box, int count, float amp, float hw) {
     const float y0 = box.cy() + (static_cast<float>(k) - static_cast<float>(count - 1) / 2) * amp * 1.6f;
     Vec2 prev{static_cast<float>(box.x) + 6, y0};
     for (int x = box.x + 7; x < box.right() - 6; ++x) {
-      const Vec2 p{static_cast<float>(x), y0 + amp * 0.6f * std::sin(static_cast<float>(x) * 0.16f + static_cast<float>(k))};
+      const Vec2 p{static_cast<float>(x),
+                   y0 + amp * 0.6f * std::sin(static_cast<float>(x) * 0.16f + static_cast<float>(k))};
       f.stroke(prev, p, hw);
       prev = p;
     }
@@ -66,7 +67,7 @@ Picture killi_texture() {
 Picture killi_stamps() {
   Picture p{record_killi(), Canvas(kClear)};
   Canvas& c = p.pixels;
-  letter(c, {39, 16, 113, 23}, "KILLI", {16, 0.08f, 0.14f, 2.2f}, kStampLean);                // 1
+  letter(c, {39, 16, 113, 23}, "KILLI", {16, 0.08f, 0.14f, 2.2f}, kStampLean);                    // 1
   emblem(c, {10, 48, 82, 45}, kStamp, [](Field& f) { spiral(f, {51, 70.5f}, 3.0f, 33, 1.5f); });  // 2
   // 3: too narrow for a word that reads: a falling drop.
   emblem(c, {127, 58, 50, 25}, kStamp, [](Field& f) {
@@ -76,9 +77,9 @@ Picture killi_stamps() {
     f.stroke({164, 70}, {170, 70}, 1.2f);
   });
   emblem(c, {177, 7, 97, 50}, kStamp, [](Field& f) { waves(f, {177, 7, 97, 50}, 3, 8, 1.6f); });  // 4
-  letter(c, {6, 134, 97, 35}, "STREAM", {18, 0.1f, 0.1f, 1.1f}, kStamp);                   // 5
-  letter(c, {121, 127, 154, 41}, "LIQUID LIGHT", {18, 0.1f, 0.12f, 1.4f}, kStamp);            // 6
-  letter(c, {132, 95, 95, 26}, "MELT", {17, 0.09f, 0.14f, 2.0f}, kStampLean);                // 7
+  letter(c, {6, 134, 97, 35}, "STREAM", {18, 0.1f, 0.1f, 1.1f}, kStamp);                          // 5
+  letter(c, {121, 127, 154, 41}, "LIQUID LIGHT", {18, 0.1f, 0.12f, 1.4f}, kStamp);                // 6
+  letter(c, {132, 95, 95, 26}, "MELT", {17, 0.09f, 0.14f, 2.0f}, kStampLean);                     // 7
   return p;
 }
 

@@ -42,8 +42,8 @@ void letter(Canvas& c, Rect box, std::string_view text, const Lettering& l, Embo
   shade(c, f, e);
 }
 
-void letters(Canvas& c, Rect box, std::initializer_list<std::string_view> lines,
-             std::initializer_list<float> shares, const Lettering& l, const Emboss& e) {
+void letters(Canvas& c, Rect box, std::initializer_list<std::string_view> lines, std::initializer_list<float> shares,
+             const Lettering& l, const Emboss& e) {
   float total = 0;
   for (float s : shares) total += s;
   float y = static_cast<float>(box.y);

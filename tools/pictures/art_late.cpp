@@ -35,8 +35,12 @@ void clock_face(Field& f, Vec2 c, float r) {
 }
 
 void crystal(Field& f, Vec2 c, float w, float h) {
-  f.polygon({{c.x, c.y - h}, {c.x + w, c.y - h * 0.35f}, {c.x + w * 0.7f, c.y + h * 0.6f}, {c.x, c.y + h},
-             {c.x - w * 0.7f, c.y + h * 0.6f}, {c.x - w, c.y - h * 0.35f}});
+  f.polygon({{c.x, c.y - h},
+             {c.x + w, c.y - h * 0.35f},
+             {c.x + w * 0.7f, c.y + h * 0.6f},
+             {c.x, c.y + h},
+             {c.x - w * 0.7f, c.y + h * 0.6f},
+             {c.x - w, c.y - h * 0.35f}});
   Field cut(f.area(), 3);
   cut.stroke({c.x, c.y - h}, {c.x, c.y + h}, 0.1f);
   cut.stroke({c.x - w, c.y - h * 0.35f}, {c.x + w, c.y - h * 0.35f}, 0.1f);
@@ -45,8 +49,8 @@ void crystal(Field& f, Vec2 c, float w, float h) {
 
 // A pen nib, point down: the drawing hand.
 void nib(Field& f, Vec2 c, float w, float h) {
-  f.polygon({{c.x - w, c.y - h}, {c.x + w, c.y - h}, {c.x + w, c.y - h * 0.2f}, {c.x, c.y + h},
-             {c.x - w, c.y - h * 0.2f}});
+  f.polygon(
+      {{c.x - w, c.y - h}, {c.x + w, c.y - h}, {c.x + w, c.y - h * 0.2f}, {c.x, c.y + h}, {c.x - w, c.y - h * 0.2f}});
   Field cut(f.area(), 3);
   cut.stroke({c.x, c.y - h * 0.05f}, {c.x, c.y + h}, 0.2f);
   cut.disc({c.x, c.y - h * 0.15f}, w * 0.28f);
@@ -88,7 +92,9 @@ Picture arkipaiva_mask() {
     Field windows({0, 0, kWidth, kHeight}, 1);
     for (float wy = top + 5; wy < 192; wy += 7)
       for (float wx = l + 4; wx + 3 < r - 2; wx += 6)
-        if ((((k ^ (static_cast<std::uint32_t>(wx) * 73856093u) ^ (static_cast<std::uint32_t>(wy) * 19349663u)) >> 13) & 3u) != 0) windows.polygon({{wx, wy}, {wx + 2.5f, wy}, {wx + 2.5f, wy + 3}, {wx, wy + 3}});
+        if ((((k ^ (static_cast<std::uint32_t>(wx) * 73856093u) ^ (static_cast<std::uint32_t>(wy) * 19349663u)) >> 13) &
+             3u) != 0)
+          windows.polygon({{wx, wy}, {wx + 2.5f, wy}, {wx + 2.5f, wy + 3}, {wx, wy + 3}});
     city.carve(windows);
     x += w + 1;
   }
@@ -97,7 +103,8 @@ Picture arkipaiva_mask() {
   for (const Field* f : {&city, &title})
     for (int y = f->area().y; y < f->area().bottom(); ++y)
       for (int xx = 0; xx < kWidth; ++xx)
-        if (f->at(xx, y) <= 0) c.at(xx, y) = static_cast<std::uint8_t>(std::lround(4 + 14 * clamp01(-f->at(xx, y) / 6)));
+        if (f->at(xx, y) <= 0)
+          c.at(xx, y) = static_cast<std::uint8_t>(std::lround(4 + 14 * clamp01(-f->at(xx, y) / 6)));
   return p;
 }
 
@@ -111,7 +118,7 @@ Picture kellik_arkipaiva_cutouts() {
   Canvas& c = p.pixels;
   const Emboss bright{244, 255, Look::Chrome, 2.0f, 0, 0, 240, 1.2f, 226, 239, 2.0f};
   letter(c, {21, 10, 127, 48}, "KELLIK", {30, 0.1f, 0.12f, 2.0f}, bright);  // kellik 1
-  emblem(c, {170, 21, 103, 48}, bright, [](Field& f) {                  // kellik 2
+  emblem(c, {170, 21, 103, 48}, bright, [](Field& f) {                      // kellik 2
     clock_face(f, {221.5f, 45}, 19);
     for (const float side : {-1.0f, 1.0f}) {  // the bells on top and the ticking either side
       f.disc({221.5f + side * 13, 26}, 3.5f);
@@ -119,9 +126,9 @@ Picture kellik_arkipaiva_cutouts() {
       f.stroke({221.5f + side * 27, 52}, {221.5f + side * 38, 45}, 1.4f);
     }
   });
-  letter(c, {17, 68, 150, 48}, "TIME WARP", {22, 0.1f, 0.12f, 2.0f}, bright);      // kellik 3
-  letter(c, {185, 70, 114, 46}, "ARKIPAIVA", {20, 0.1f, 0.1f, 1.2f}, kSilver);     // arkipaiva 1
-  letter(c, {21, 118, 183, 46}, "LIGHT AT WORK", {20, 0.1f, 0.1f, 1.2f}, kSilver); // arkipaiva 2
+  letter(c, {17, 68, 150, 48}, "TIME WARP", {22, 0.1f, 0.12f, 2.0f}, bright);       // kellik 3
+  letter(c, {185, 70, 114, 46}, "ARKIPAIVA", {20, 0.1f, 0.1f, 1.2f}, kSilver);      // arkipaiva 1
+  letter(c, {21, 118, 183, 46}, "LIGHT AT WORK", {20, 0.1f, 0.1f, 1.2f}, kSilver);  // arkipaiva 2
   return p;
 }
 
@@ -169,16 +176,16 @@ Picture tyravyo_second() {
     f.disc({33, 39}, 3.2f);
     f.stroke({35.8f, 39}, {35.8f, 30}, 1.0f);
   });
-  emblem(c, {0, 45, 52, 24}, kLavender, [](Field& f) {                                    // stage 7
+  emblem(c, {0, 45, 52, 24}, kLavender, [](Field& f) {  // stage 7
     note(f, {14, 62}, 3.2f);
     note(f, {31, 60}, 3.2f);
   });
   emblem(c, {112, 0, 31, 43}, kLavender, [](Field& f) { nib(f, {127.5f, 19}, 9, 14); });  // stages 8..10
   letters(c, {7, 126, 240, 74}, {"GREETINGS", "TO ALL DEMO LOVERS"}, {1.25f, 1}, {30, 0.09f, 0.1f, 0.9f},
-          kLavender);                                                                    // stages 9, 10
+          kLavender);  // stages 9, 10
   // Stage 10 pastes this box at (60, 55), over the greetings at rows 45..119: the medallion sits
   // in the box's rows 66..125, which land below them.
-  emblem(c, {144, 65, 175, 61}, kLavender, [](Field& f) {                                // stage 10
+  emblem(c, {144, 65, 175, 61}, kLavender, [](Field& f) {  // stage 10
     const Vec2 m{231.5f, 95.5f};
     f.ring(m, 27, 1.4f);
     f.ring(m, 21, 1.0f);
@@ -207,7 +214,8 @@ Picture sorkki_palette_card() {
       v = std::min(v, static_cast<float>(sorkki::kRayHi));
       c.at(x, y) = static_cast<std::uint8_t>(std::lround(v));
     }
-  letter(c, {60, 156, 200, 36}, "SORKKI", {26, 0.11f, 0.12f, 2.2f}, Emboss{sorkki::kRayLo, 235, Look::Chrome, 2.0f, 0, 0, 4, 1.2f});
+  letter(c, {60, 156, 200, 36}, "SORKKI", {26, 0.11f, 0.12f, 2.2f},
+         Emboss{sorkki::kRayLo, 235, Look::Chrome, 2.0f, 0, 0, 4, 1.2f});
   return p;
 }
 

@@ -67,8 +67,7 @@ Picture trangi_stamps() {
   letter(c, {25, 144, 167, 29}, "SWINGING LINES", {17, 0.1f, 0.1f, 1.0f}, kIce);
   // 7: 218 x 44 at (88, 0): laid into the trails, where it fades with them. It keeps to the
   // top 30 rows of its box: the medallion stamped with it lies below them.
-  letter(c, {88, 0, 218, 30}, "AFTERGLOW", {24, 0.1f, 0.14f, 2.0f},
-         Emboss{120, trangi::kRampTop, Look::Tube, 3.0f});
+  letter(c, {88, 0, 218, 30}, "AFTERGLOW", {24, 0.1f, 0.14f, 2.0f}, Emboss{120, trangi::kRampTop, Look::Tube, 3.0f});
   return p;
 }
 
@@ -88,7 +87,8 @@ Picture medallion() {
     for (int i = 0; i < 24; ++i) {
       const float a = 2 * kPi * static_cast<float>(i) / 24;
       const float r0 = 30.5f, r1 = i % 2 ? 31.8f : 32.8f;
-      f.stroke({m.x + r0 * std::cos(a), m.y + r0 * std::sin(a)}, {m.x + r1 * std::cos(a), m.y + r1 * std::sin(a)}, 0.7f);
+      f.stroke({m.x + r0 * std::cos(a), m.y + r0 * std::sin(a)}, {m.x + r1 * std::cos(a), m.y + r1 * std::sin(a)},
+               0.7f);
     }
     f.polygon(star(m, 8, 25, 10));
     Field hole(f.area(), 4);
@@ -98,7 +98,8 @@ Picture medallion() {
   });
   // Silver wings either side, so the shape still reads as it slides and wobbles; they go dark
   // with trangi's closing fade, the gold stays.
-  const Emboss silver{trangi::kGreyLo + 4, trangi::kGreyHi, Look::Chrome, 2.0f, m.y - 12, m.y + 12, trangi::kGreyLo, 1.2f};
+  const Emboss silver{
+      trangi::kGreyLo + 4, trangi::kGreyHi, Look::Chrome, 2.0f, m.y - 12, m.y + 12, trangi::kGreyLo, 1.2f};
   emblem(c, {0, 80, 168, 33}, silver, [&](Field& f) {
     for (const float side : {-1.0f, 1.0f})
       for (int k = 0; k < 3; ++k) {

@@ -16,12 +16,12 @@ constexpr float kPi = 3.14159265f;
 // Gold lettering with a dark rim and a shadow that fades into the noise. The faces are lit
 // evenly: the lettering lies on the odd lines only, between the blobs, and a chrome horizon
 // would leave its middle too dark to read there.
-const Emboss kGold{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Plate, 2.0f, 0, 0, vertoki::kRim, 1.2f,
-                   vertoki::kHaloLo, vertoki::kHaloLo + 11, 2.5f};
+const Emboss kGold{vertoki::kArtLo + 6, vertoki::kArtHi,       Look::Plate, 2.0f, 0, 0, vertoki::kRim, 1.2f,
+                   vertoki::kHaloLo,    vertoki::kHaloLo + 11, 2.5f};
 
 // The same with a shorter shadow, for lettering that needs all of a small box.
-const Emboss kGoldSmall{vertoki::kArtLo + 6, vertoki::kArtHi, Look::Plate, 2.0f, 0, 0, vertoki::kRim, 1.2f,
-                        vertoki::kHaloLo, vertoki::kHaloLo + 11, 1.2f};
+const Emboss kGoldSmall{vertoki::kArtLo + 6, vertoki::kArtHi,       Look::Plate, 2.0f, 0, 0, vertoki::kRim, 1.2f,
+                        vertoki::kHaloLo,    vertoki::kHaloLo + 11, 1.2f};
 
 void gem(Field& f, Vec2 c, float w, float h) {
   f.polygon({{c.x, c.y - h}, {c.x + w, c.y}, {c.x, c.y + h}, {c.x - w, c.y}});
@@ -36,8 +36,7 @@ void sun(Field& f, Vec2 c, float r, int rays, float ray_len) {
   for (int i = 0; i < rays; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(rays);
     const float r0 = r + 3, r1 = r + ray_len * (i % 2 ? 0.6f : 1.0f);
-    f.stroke({c.x + r0 * std::cos(a), c.y + r0 * std::sin(a)}, {c.x + r1 * std::cos(a), c.y + r1 * std::sin(a)},
-             1.3f);
+    f.stroke({c.x + r0 * std::cos(a), c.y + r0 * std::sin(a)}, {c.x + r1 * std::cos(a), c.y + r1 * std::sin(a)}, 1.3f);
   }
 }
 
@@ -119,7 +118,8 @@ Picture sunrise() {
   letter(c, {20, 4, 280, 50}, "DEMO 33", {40, 0.1f, 0.14f, 2.2f},
          Emboss{200, 255, Look::Chrome, 3.0f, 0, 0, 160, 1.3f});
   // Above the sun's disc, which starts at row 80.
-  letter(c, {30, 54, 260, 25}, "THE SECOND ACT", {18, 0.1f, 0.1f, 1.6f}, Emboss{205, 250, Look::Plate, 1.5f, 0, 0, 160, 1.0f});
+  letter(c, {30, 54, 260, 25}, "THE SECOND ACT", {18, 0.1f, 0.1f, 1.6f},
+         Emboss{205, 250, Look::Plate, 1.5f, 0, 0, 160, 1.0f});
   return p;
 }
 

@@ -33,8 +33,7 @@ void set_entry(Palette& pal, int i, int r, int g, int b) {
 void gradient(Palette& pal, int first, int last, std::initializer_list<Stop> stops) {
   const std::vector<Stop> s(stops);
   for (int i = first; i <= last; ++i) {
-    const float t = last == first ? 0.0f
-                                  : static_cast<float>(i - first) / static_cast<float>(last - first);
+    const float t = last == first ? 0.0f : static_cast<float>(i - first) / static_cast<float>(last - first);
     std::size_t k = 0;
     while (k + 2 < s.size() && t > s[k + 1].t) ++k;
     const Stop& a = s[k];
@@ -64,8 +63,8 @@ Rect Field::clip(float x0, float y0, float x1, float y1) const {
 }
 
 void Field::stroke(Vec2 a, Vec2 b, float half_width) {
-  const Rect r = clip(std::min(a.x, b.x) - half_width, std::min(a.y, b.y) - half_width,
-                      std::max(a.x, b.x) + half_width, std::max(a.y, b.y) + half_width);
+  const Rect r = clip(std::min(a.x, b.x) - half_width, std::min(a.y, b.y) - half_width, std::max(a.x, b.x) + half_width,
+                      std::max(a.y, b.y) + half_width);
   const float dx = b.x - a.x, dy = b.y - a.y;
   const float len2 = dx * dx + dy * dy;
   for (int y = r.y; y < r.bottom(); ++y) {

@@ -71,9 +71,7 @@ class Field {
   Field(Rect area, float reach);
   const Rect& area() const { return area_; }
   float at(int x, int y) const { return d_[index(x, y)]; }
-  bool contains(int x, int y) const {
-    return x >= area_.x && y >= area_.y && x < area_.right() && y < area_.bottom();
-  }
+  bool contains(int x, int y) const { return x >= area_.x && y >= area_.y && x < area_.right() && y < area_.bottom(); }
 
   void stroke(Vec2 a, Vec2 b, float half_width);
   void strokes(const std::vector<Segment>& segs, float half_width);
@@ -84,9 +82,7 @@ class Field {
   void carve(const Field& other, float gap = 0);
 
  private:
-  std::size_t index(int x, int y) const {
-    return static_cast<std::size_t>((y - area_.y) * area_.w + (x - area_.x));
-  }
+  std::size_t index(int x, int y) const { return static_cast<std::size_t>((y - area_.y) * area_.w + (x - area_.x)); }
   Rect clip(float x0, float y0, float x1, float y1) const;
 
   Rect area_;

@@ -13,9 +13,9 @@ namespace demo33::pictures {
 constexpr float kCapUnits = 6.0f;  // cap height in font units
 
 struct TextStyle {
-  float cap_height = 12;   // pixels
-  float tracking = 1.7f;   // extra units between letters
-  float slant = 0;         // units of lean to the right per unit of height
+  float cap_height = 12;  // pixels
+  float tracking = 1.7f;  // extra units between letters
+  float slant = 0;        // units of lean to the right per unit of height
 };
 
 // Width of a line of text in font units.

@@ -1,7 +1,5 @@
 #include "tools/pictures/icon.h"
 
-#include <filesystem>
-#include <system_error>
 #include <png.h>
 
 #include <algorithm>
@@ -9,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "tools/pictures/sheet.h"
 
@@ -21,8 +21,8 @@ constexpr int kIconPicture = 0;  // the glow of the opening scene
 // A picture row is shown 1.2 times as tall as a column is wide (320 x 200 at 4:3), so a square
 // of the screen is kHeight rows by kHeight * 1.2 columns.
 constexpr float kRowAspect = 1.2f;
-constexpr int kSamples = 8;        // per axis, for every icon pixel
-constexpr float kCorner = 0.18f;   // radius of the rounded corners, of the side
+constexpr int kSamples = 8;       // per axis, for every icon pixel
+constexpr float kCorner = 0.18f;  // radius of the rounded corners, of the side
 
 float channel(const Image& view, float x, float y, int k) {
   // Bilinear between pixel centres, clamped at the edges.
@@ -32,8 +32,10 @@ float channel(const Image& view, float x, float y, int k) {
   const int x1 = std::min(x0 + 1, view.width - 1), y1 = std::min(y0 + 1, view.height - 1);
   const float ax = fx - static_cast<float>(x0), ay = fy - static_cast<float>(y0);
   const auto at = [&](int px, int py) {
-    return static_cast<float>(view.rgb[(static_cast<std::size_t>(py) * static_cast<std::size_t>(view.width) +
-                                        static_cast<std::size_t>(px)) * 3 + static_cast<std::size_t>(k)]);
+    return static_cast<float>(
+        view.rgb[(static_cast<std::size_t>(py) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(px)) *
+                     3 +
+                 static_cast<std::size_t>(k)]);
   };
   return (at(x0, y0) * (1 - ax) + at(x1, y0) * ax) * (1 - ay) + (at(x0, y1) * (1 - ax) + at(x1, y1) * ax) * ay;
 }
@@ -43,7 +45,8 @@ float light_centre(const Image& view) {
   double sum = 0, weighted = 0;
   for (int y = 0; y < view.height; ++y)
     for (int x = 0; x < view.width; ++x) {
-      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)) * 3;
+      const std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)) * 3;
       const double light = view.rgb[i] + view.rgb[i + 1] + view.rgb[i + 2];
       sum += light;
       weighted += light * (x + 0.5);
@@ -77,22 +80,28 @@ RgbaImage make_icon(const std::vector<Picture>& pictures, int size) {
   const float side = static_cast<float>(kHeight) * kRowAspect;  // in columns
   const float left = std::clamp(light_centre(view) - side / 2, 0.0f, static_cast<float>(kWidth) - side);
 
-  RgbaImage icon{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4)};
+  RgbaImage icon{size, size,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4)};
   for (int py = 0; py < size; ++py)
     for (int px = 0; px < size; ++px) {
       float colour[3] = {0, 0, 0};
       int covered = 0;
       for (int sy = 0; sy < kSamples; ++sy)
         for (int sx = 0; sx < kSamples; ++sx) {
-          const float u = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) / static_cast<float>(size);
-          const float v = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) / static_cast<float>(size);
+          const float u =
+              (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) / static_cast<float>(size);
+          const float v =
+              (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) / static_cast<float>(size);
           if (!inside(u, v)) continue;
           ++covered;
           for (int k = 0; k < 3; ++k) colour[k] += channel(view, left + u * side, v * static_cast<float>(kHeight), k);
         }
-      std::uint8_t* out = &icon.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4];
+      std::uint8_t* out =
+          &icon.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) *
+                     4];
       if (covered == 0) continue;  // fully transparent, black
-      for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>(std::lround(colour[k] / static_cast<float>(covered)));
+      for (int k = 0; k < 3; ++k)
+        out[k] = static_cast<std::uint8_t>(std::lround(colour[k] / static_cast<float>(covered)));
       out[3] = static_cast<std::uint8_t>((covered * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
     }
   return icon;

@@ -1,7 +1,6 @@
 // make_data: writes the picture archive "data.dat" that ships beside the program, and on request
 // a contact sheet of all 22 pictures as their scenes show them.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -1,6 +1,5 @@
 // make_icon: writes the program's menu icon, drawn from the show's own art, as a square PNG.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -8,8 +8,13 @@ Palette palette_alku() {
   Palette p{};
   // Night blue through violet and rose to a warm cream: overlapping blobs climb the ramp.
   gradient(p, 0, alku::kGlowTop,
-           {{0.0f, 0, 0, 0}, {0.12f, 1, 2, 12}, {0.3f, 10, 4, 28}, {0.5f, 32, 6, 36},
-            {0.7f, 54, 18, 24}, {0.85f, 63, 38, 18}, {1.0f, 63, 56, 36}});
+           {{0.0f, 0, 0, 0},
+            {0.12f, 1, 2, 12},
+            {0.3f, 10, 4, 28},
+            {0.5f, 32, 6, 36},
+            {0.7f, 54, 18, 24},
+            {0.85f, 63, 38, 18},
+            {1.0f, 63, 56, 36}});
   gradient(p, alku::kGlowTop + 1, 255, {{0.0f, 63, 57, 38}, {0.6f, 63, 62, 54}, {1.0f, 63, 63, 63}});
   return p;
 }
@@ -37,19 +42,31 @@ Palette palette_sunrise() {
   Palette p{};
   // 0..159 sky and sun, 160..199 the hills, 200..255 chrome lettering.
   gradient(p, 0, 159,
-           {{0.0f, 1, 1, 6}, {0.15f, 4, 3, 16}, {0.3f, 14, 5, 26}, {0.45f, 30, 8, 30}, {0.6f, 48, 16, 24},
-            {0.72f, 60, 30, 16}, {0.84f, 63, 46, 18}, {0.93f, 63, 58, 36}, {1.0f, 63, 63, 58}});
+           {{0.0f, 1, 1, 6},
+            {0.15f, 4, 3, 16},
+            {0.3f, 14, 5, 26},
+            {0.45f, 30, 8, 30},
+            {0.6f, 48, 16, 24},
+            {0.72f, 60, 30, 16},
+            {0.84f, 63, 46, 18},
+            {0.93f, 63, 58, 36},
+            {1.0f, 63, 63, 58}});
   gradient(p, 160, 199, {{0.0f, 0, 0, 2}, {0.5f, 5, 3, 12}, {0.8f, 14, 6, 20}, {1.0f, 40, 20, 26}});
-  gradient(p, 200, 255,
-           {{0.0f, 3, 4, 12}, {0.35f, 16, 24, 44}, {0.7f, 44, 54, 63}, {1.0f, 63, 63, 63}});
+  gradient(p, 200, 255, {{0.0f, 3, 4, 12}, {0.35f, 16, 24, 44}, {0.7f, 44, 54, 63}, {1.0f, 63, 63, 63}});
   return p;
 }
 
 Palette record_killi() {
   Palette p{};
   gradient(p, 0, killi::kRampTop,
-           {{0.0f, 0, 0, 0}, {0.1f, 6, 0, 12}, {0.25f, 18, 2, 32}, {0.4f, 8, 16, 46}, {0.55f, 2, 36, 44},
-            {0.7f, 24, 52, 24}, {0.85f, 58, 52, 12}, {1.0f, 63, 63, 50}});
+           {{0.0f, 0, 0, 0},
+            {0.1f, 6, 0, 12},
+            {0.25f, 18, 2, 32},
+            {0.4f, 8, 16, 46},
+            {0.55f, 2, 36, 44},
+            {0.7f, 24, 52, 24},
+            {0.85f, 58, 52, 12},
+            {1.0f, 63, 63, 50}});
   grey_ramp(p, 240, 255);
   return p;
 }
@@ -60,8 +77,15 @@ Palette record_trangi() {
   // the lines lift it a few tens of steps: the ramp climbs from a deep sea blue there through
   // azure to ice white by the middle, so every line glows.
   gradient(p, 0, trangi::kRampTop,
-           {{0.0f, 0, 0, 0}, {0.18f, 1, 4, 10}, {0.22f, 2, 8, 18}, {0.28f, 4, 18, 34}, {0.35f, 10, 34, 50},
-            {0.42f, 26, 50, 60}, {0.51f, 46, 60, 63}, {0.65f, 60, 63, 63}, {1.0f, 63, 63, 63}});
+           {{0.0f, 0, 0, 0},
+            {0.18f, 1, 4, 10},
+            {0.22f, 2, 8, 18},
+            {0.28f, 4, 18, 34},
+            {0.35f, 10, 34, 50},
+            {0.42f, 26, 50, 60},
+            {0.51f, 46, 60, 63},
+            {0.65f, 60, 63, 63},
+            {1.0f, 63, 63, 63}});
   gradient(p, trangi::kGoldLo, trangi::kGoldHi, {{0.0f, 22, 12, 2}, {0.5f, 48, 32, 6}, {1.0f, 63, 60, 36}});
   gradient(p, trangi::kNoiseLo, trangi::kNoiseHi, {{0.0f, 2, 4, 6}, {1.0f, 7, 11, 14}});
   gradient(p, trangi::kNoiseHi + 1, 239, {{0.0f, 40, 58, 63}, {1.0f, 63, 63, 63}});
@@ -75,8 +99,14 @@ Palette record_tyravyo() {
   // screen mostly holds 50..95: a deep blue ground there, and the ramp climbs fast through
   // violet and rose to a warm white that the strongest lines and the cut-outs' highlights reach.
   gradient(p, 0, 50, {{0.0f, 0, 0, 0}, {0.6f, 2, 2, 11}, {1.0f, 6, 6, 24}});
-  gradient(p, 50, 95, {{0.0f, 6, 6, 24}, {0.09f, 16, 8, 38}, {0.2f, 32, 12, 50}, {0.38f, 50, 24, 54},
-                       {0.6f, 60, 42, 56}, {0.8f, 62, 54, 58}, {1.0f, 63, 60, 60}});
+  gradient(p, 50, 95,
+           {{0.0f, 6, 6, 24},
+            {0.09f, 16, 8, 38},
+            {0.2f, 32, 12, 50},
+            {0.38f, 50, 24, 54},
+            {0.6f, 60, 42, 56},
+            {0.8f, 62, 54, 58},
+            {1.0f, 63, 60, 60}});
   gradient(p, 95, tyravyo::kRampTop, {{0.0f, 63, 60, 60}, {1.0f, 63, 63, 63}});
   grey_ramp(p, tyravyo::kGreyLo, tyravyo::kGreyHi);
   return p;
@@ -89,8 +119,14 @@ Palette palette_arkipaiva() {
   // stored, is the night blue of the ground the trails have not reached.
   Palette lit{};
   gradient(lit, 1, arkipaiva::kGlowTop,
-           {{0.0f, 12, 6, 14}, {0.05f, 14, 7, 24}, {0.13f, 22, 9, 36}, {0.27f, 36, 12, 42},
-            {0.45f, 52, 18, 36}, {0.63f, 61, 32, 24}, {0.79f, 63, 46, 22}, {0.92f, 63, 58, 40},
+           {{0.0f, 12, 6, 14},
+            {0.05f, 14, 7, 24},
+            {0.13f, 22, 9, 36},
+            {0.27f, 36, 12, 42},
+            {0.45f, 52, 18, 36},
+            {0.63f, 61, 32, 24},
+            {0.79f, 63, 46, 22},
+            {0.92f, 63, 58, 40},
             {1.0f, 63, 63, 56}});
   gradient(lit, arkipaiva::kGreyLo, 255, {{0.0f, 63, 63, 63}, {1.0f, 63, 63, 63}});
   Palette p{};
@@ -134,14 +170,19 @@ Palette palette_sorkki() {
 Palette palette_maps() {
   Palette p{};
   gradient(p, 0, 255,
-           {{0.0f, 0, 0, 8}, {0.2f, 0, 16, 40}, {0.4f, 0, 44, 40}, {0.6f, 36, 56, 8}, {0.8f, 63, 36, 0},
+           {{0.0f, 0, 0, 8},
+            {0.2f, 0, 16, 40},
+            {0.4f, 0, 44, 40},
+            {0.6f, 36, 56, 8},
+            {0.8f, 63, 36, 0},
             {1.0f, 63, 60, 50}});
   return p;
 }
 
 Palette palette_spare(int m) {
   // Records nobody reads still hold proper ramps: black to a hue of their own, to white.
-  static constexpr float kHues[6][3] = {{63, 20, 8}, {10, 40, 63}, {20, 63, 20}, {63, 50, 8}, {40, 12, 63}, {8, 60, 58}};
+  static constexpr float kHues[6][3] = {{63, 20, 8}, {10, 40, 63}, {20, 63, 20},
+                                        {63, 50, 8}, {40, 12, 63}, {8, 60, 58}};
   const float* h = kHues[m % 6];
   Palette p{};
   gradient(p, 0, 255, {{0.0f, 0, 0, 0}, {0.55f, h[0], h[1], h[2]}, {1.0f, 63, 63, 63}});
@@ -154,8 +195,7 @@ Palette view_kurttu() {
   const Palette src = record_trangi();
   Palette p{};
   for (int i = trangi::kGoldLo; i <= trangi::kNoiseLo; ++i)
-    for (int k = 0; k < 3; ++k)
-      p[static_cast<std::size_t>(3 * i + k)] = src[static_cast<std::size_t>(3 * i + k)];
+    for (int k = 0; k < 3; ++k) p[static_cast<std::size_t>(3 * i + k)] = src[static_cast<std::size_t>(3 * i + k)];
   grey_ramp(p, 240, 255);
   return p;
 }

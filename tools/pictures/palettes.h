@@ -63,22 +63,22 @@ constexpr int kFieldTop = 189;
 constexpr int kRayLo = 190, kRayHi = 218;
 }  // namespace sorkki
 
-Palette palette_alku();          // picture 2 (and the view of 0, 1)
-Palette palette_vertoki();       // what vertoki fades to: pictures 3, 4 and 14 are seen so
-Palette palette_sunrise();       // picture 5
-Palette record_killi();          // palette record 11
-Palette record_trangi();         // palette record 22
-Palette record_tyravyo();        // palette record 7
-Palette palette_arkipaiva();     // picture 10 as stored
-Palette palette_sorkki();        // picture 12 as stored
-Palette palette_maps();          // the maps' own palette: only for looking at them
-Palette palette_spare(int m);    // palette records the show does not read
+Palette palette_alku();        // picture 2 (and the view of 0, 1)
+Palette palette_vertoki();     // what vertoki fades to: pictures 3, 4 and 14 are seen so
+Palette palette_sunrise();     // picture 5
+Palette record_killi();        // palette record 11
+Palette record_trangi();       // palette record 22
+Palette record_tyravyo();      // palette record 7
+Palette palette_arkipaiva();   // picture 10 as stored
+Palette palette_sorkki();      // picture 12 as stored
+Palette palette_maps();        // the maps' own palette: only for looking at them
+Palette palette_spare(int m);  // palette records the show does not read
 
 // The palettes the scenes derive from the stored ones.
-Palette view_killi();                          // record 11 with the grey ramp on 240..255
-Palette view_kurttu();                         // black but for 218..224 and a grey ramp on 240..255
-Palette view_arkipaiva(const Palette& stored); // brightened, grey ramp 224..239, 240 white
-Palette view_tyravyo();                        // record 7 with the grey ramp on 240..255
-Palette view_sorkki(const Palette& stored);    // shifted by one entry and darkened by 15
+Palette view_killi();                           // record 11 with the grey ramp on 240..255
+Palette view_kurttu();                          // black but for 218..224 and a grey ramp on 240..255
+Palette view_arkipaiva(const Palette& stored);  // brightened, grey ramp 224..239, 240 white
+Palette view_tyravyo();                         // record 7 with the grey ramp on 240..255
+Palette view_sorkki(const Palette& stored);     // shifted by one entry and darkened by 15
 
 }  // namespace demo33::pictures

@@ -15,9 +15,9 @@ enum class Look {
 struct Emboss {
   int body_lo = 0, body_hi = 255;  // ramp of the faces, dark to bright
   Look look = Look::Chrome;
-  float bevel = 2.0f;              // pixels over which a face brightens away from its edge
-  float top = 0, bottom = kHeight; // rows of the chrome band
-  int rim = -1;                    // index of the rim around the shapes (-1: none)
+  float bevel = 2.0f;               // pixels over which a face brightens away from its edge
+  float top = 0, bottom = kHeight;  // rows of the chrome band
+  int rim = -1;                     // index of the rim around the shapes (-1: none)
   float rim_width = 1.2f;
   int halo_lo = -1, halo_hi = -1;  // ramp of a halo beyond the rim (-1: none)
   float halo_radius = 0;

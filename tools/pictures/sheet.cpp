@@ -1,13 +1,13 @@
 #include "tools/pictures/sheet.h"
 
-#include <filesystem>
-#include <system_error>
 #include <png.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "tools/pictures/font.h"
 #include "tools/pictures/palettes.h"
@@ -17,12 +17,11 @@ namespace demo33::pictures {
 namespace {
 
 constexpr const char* kCaptions[kPictures] = {
-    "0 ALKU GLOW",        "1 ALKU TEXT",         "2 ALKU PALETTE",      "3 VERTOKI DOT",
-    "4 VERTOKI CUT-OUTS", "5 FADE FROM WHITE",   "6 MAP: SWIRL",        "7 KILLI TEXTURE",
-    "8 KILLI STAMPS",     "9 TRANGI / KURTTU",   "10 ARKIPAIVA MASK",   "11 MAP: WORDS",
-    "12 SORKKI PALETTE",  "13 SORKKI PANELS",    "14 VERTOKI FINALE",   "15 TRANGI STAMPS",
-    "16 MAP: ROWS",       "17 MAP: COLUMNS",     "18 KELLIK / ARKIPAIVA", "19 MAP: RIDGES",
-    "20 TYRAVYO I",       "21 TYRAVYO II",
+    "0 ALKU GLOW",       "1 ALKU TEXT",   "2 ALKU PALETTE",    "3 VERTOKI DOT",         "4 VERTOKI CUT-OUTS",
+    "5 FADE FROM WHITE", "6 MAP: SWIRL",  "7 KILLI TEXTURE",   "8 KILLI STAMPS",        "9 TRANGI / KURTTU",
+    "10 ARKIPAIVA MASK", "11 MAP: WORDS", "12 SORKKI PALETTE", "13 SORKKI PANELS",      "14 VERTOKI FINALE",
+    "15 TRANGI STAMPS",  "16 MAP: ROWS",  "17 MAP: COLUMNS",   "18 KELLIK / ARKIPAIVA", "19 MAP: RIDGES",
+    "20 TYRAVYO I",      "21 TYRAVYO II",
 };
 
 std::uint8_t to8(std::uint8_t c) { return static_cast<std::uint8_t>((c * 255 + 31) / 63); }
@@ -31,15 +30,32 @@ std::uint8_t to8(std::uint8_t c) { return static_cast<std::uint8_t>((c * 255 + 3
 
 Palette view_palette(int n, const std::vector<Picture>& pictures) {
   switch (n) {
-    case 0: case 1: case 2: return pictures.at(2).palette;
-    case 3: case 4: case 14: return palette_vertoki();
-    case 7: case 8: return view_killi();
-    case 9: return view_kurttu();
-    case 15: return record_trangi();
-    case 10: case 18: return view_arkipaiva(pictures.at(10).palette);
-    case 12: case 13: return view_sorkki(pictures.at(12).palette);
-    case 20: case 21: return view_tyravyo();
-    default: return pictures.at(static_cast<std::size_t>(n)).palette;
+    case 0:
+    case 1:
+    case 2:
+      return pictures.at(2).palette;
+    case 3:
+    case 4:
+    case 14:
+      return palette_vertoki();
+    case 7:
+    case 8:
+      return view_killi();
+    case 9:
+      return view_kurttu();
+    case 15:
+      return record_trangi();
+    case 10:
+    case 18:
+      return view_arkipaiva(pictures.at(10).palette);
+    case 12:
+    case 13:
+      return view_sorkki(pictures.at(12).palette);
+    case 20:
+    case 21:
+      return view_tyravyo();
+    default:
+      return pictures.at(static_cast<std::size_t>(n)).palette;
   }
 }
 
@@ -69,7 +85,8 @@ Image contact_sheet(const std::vector<Picture>& pictures, int scale) {
   Image sheet{kColumns * cell_w + kGap, rows * cell_h + kGap, {}};
   sheet.rgb.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height) * 3, 24);
   const auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(sheet.width) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(sheet.width) + static_cast<std::size_t>(x)) * 3;
     sheet.rgb[i] = r, sheet.rgb[i + 1] = g, sheet.rgb[i + 2] = b;
   };
   for (int n = 0; n < kPictures; ++n) {
