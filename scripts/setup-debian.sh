@@ -12,18 +12,8 @@ libxmp-dev ffmpeg fonts-dejavu-core
 clang libclang-rt-14-dev
 desktop-file-utils appstream man-db file"
 case " $* " in *" --package "*) PACKAGES="$PACKAGES lintian zip unzip" ;; esac
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-    $SUDO apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
-fi
+. "$(dirname "$0")/apt.sh"
+install_missing $PACKAGES
 if [ "${1:-}" = "--web" ] || [ "${2:-}" = "--web" ]; then
     sh "$(dirname "$0")/setup-web.sh"
     sh "$(dirname "$0")/build-web.sh"

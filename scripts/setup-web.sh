@@ -7,33 +7,10 @@
 # browser). Safe to run again: what is already there is left alone.
 set -eu
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+. scripts/apt.sh
 
-sources=/etc/apt/sources.list.d/demo33-src.sources
-if [ ! -f $sources ]; then
-    echo "Adding Debian's source packages to apt ($sources)"
-    # The same archives and suites as the binary packages, as deb-src entries.
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
-    else
-        printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' \
-            'Suites: bookworm bookworm-updates' 'Components: main' \
-            'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
-    fi | $SUDO tee $sources >/dev/null
-    $SUDO apt-get update -q
-fi
-
-missing=""
-for p in emscripten chromium dpkg-dev; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    $SUDO apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
-fi
+add_source_packages
+install_missing emscripten chromium dpkg-dev
 
 src=build-web/src
 if ! ls -d $src/libopenmpt-*/libopenmpt >/dev/null 2>&1; then

@@ -108,24 +108,7 @@ RgbaImage make_icon(const std::vector<Picture>& pictures, int size) {
 }
 
 void write_png_rgba(const std::string& path, const RgbaImage& image) {
-  const std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot create " + temp + ": " + std::strerror(errno));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  const bool ok = png && info && encode_png(png, info, f, image);
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) {
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot write " + temp);
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);  // replaces an existing file on every system
-  if (ec) {
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot rename to " + path + ": " + ec.message());
-  }
+  write_png_file(path, [&](png_structp png, png_infop info, std::FILE* f) { return encode_png(png, info, f, image); });
 }
 
 }  // namespace demo33::pictures

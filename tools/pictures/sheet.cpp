@@ -127,13 +127,13 @@ bool encode_png(png_structp png, png_infop info, std::FILE* f, const Image& imag
 
 }  // namespace
 
-void write_png(const std::string& path, const Image& image) {
+void write_png_file(const std::string& path, const std::function<bool(png_structp, png_infop, std::FILE*)>& encode) {
   const std::string temp = path + ".tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot create " + temp + ": " + std::strerror(errno));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  const bool ok = png && info && encode_png(png, info, f, image);
+  const bool ok = png && info && encode(png, info, f);
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   const bool closed = std::fclose(f) == 0;
   if (!ok || !closed) {
@@ -146,6 +146,10 @@ void write_png(const std::string& path, const Image& image) {
     std::remove(temp.c_str());
     throw std::runtime_error("cannot rename to " + path + ": " + ec.message());
   }
+}
+
+void write_png(const std::string& path, const Image& image) {
+  write_png_file(path, [&](png_structp png, png_infop info, std::FILE* f) { return encode_png(png, info, f, image); });
 }
 
 }  // namespace demo33::pictures
