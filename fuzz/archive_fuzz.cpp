@@ -16,48 +16,43 @@
 #include <string>
 #include <vector>
 
-<<<<<<< HEAD
-#include "host/host.h"
-    =======
-#include "app/setup.h"
 #include "demo33/facts.h"
-    >>>>>>> facts
 #include "demo33/show.h"
+#include "host/host.h"
 #include "platform/machine.h"
 
-    namespace {
+namespace {
 
-    struct Loaders {
-        std::ostringstream console, errors;
-        platform::Machine machine{platform::MachineConfig{256, &console, &errors}};
-        demo33::Show show{machine};
-        std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("demo33_archive_fuzz_" + std::to_string(::getpid()) + ".dat");
+struct Loaders {
+    std::ostringstream console, errors;
+    platform::Machine machine{platform::MachineConfig{256, &console, &errors}};
+    demo33::Show show{machine};
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("demo33_archive_fuzz_" + std::to_string(::getpid()) + ".dat");
 
-        Loaders() {
-            for (platform::Seg* p : {&show.vs, &show.vs2, &show.vs3, &show.vs4, &show.vs5})
-                *p = machine.memory.allocate();
-            show.setems();
-            machine.files.setOverride(demo33::kArchiveName, file);
+    Loaders() {
+        for (platform::Seg* p : {&show.vs, &show.vs2, &show.vs3, &show.vs4, &show.vs5}) *p = machine.memory.allocate();
+        show.setems();
+        machine.files.setOverride(demo33::kArchiveName, file);
+    }
+    ~Loaders() { std::filesystem::remove(file); }
+
+    // Every loader call the show makes; the exit code of the first that fails, or 0.
+    int runAll() {
+        try {
+            for (std::int32_t n = 0; n < 22; ++n) show.loadscipak(n, show.vs, static_cast<std::uint16_t>(n & 1));
+            show.loadsci3pak(4, show.vs2, 120);
+            show.loadpaleescipak(5, show.vs2);
+            show.loadpaleescipak(10, show.vs4);
+            show.loadpalettez(7, 1, 0);
+            show.loadpalettez(11, 0, 1);
+            show.loadpalettez(22, 0, 1);
+        } catch (const platform::ExitRequest& exit) {
+            return exit.code;
         }
-        ~Loaders() { std::filesystem::remove(file); }
-
-        // Every loader call the show makes; the exit code of the first that fails, or 0.
-        int runAll() {
-            try {
-                for (std::int32_t n = 0; n < 22; ++n) show.loadscipak(n, show.vs, static_cast<std::uint16_t>(n & 1));
-                show.loadsci3pak(4, show.vs2, 120);
-                show.loadpaleescipak(5, show.vs2);
-                show.loadpaleescipak(10, show.vs4);
-                show.loadpalettez(7, 1, 0);
-                show.loadpalettez(11, 0, 1);
-                show.loadpalettez(22, 0, 1);
-            } catch (const platform::ExitRequest& exit) {
-                return exit.code;
-            }
-            return 0;
-        }
-    };
+        return 0;
+    }
+};
 
 }  // namespace
 
