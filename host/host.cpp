@@ -169,8 +169,7 @@ Host::Host(const Options& options, std::ostream* console, std::ostream& errors, 
     : options_(options),
       console_(console ? console : &captured_),
       errors_(errors),
-      machine_(std::make_unique<platform::Machine>(
-          platform::MachineConfig{options.emsPages, console ? console : &captured_, &errors})) {
+      machine_(std::make_unique<platform::Machine>(platform::MachineConfig{options.emsPages, console_, &errors})) {
     configureFiles(machine_->files, options_, bundledDir);
 }
 
@@ -204,6 +203,15 @@ RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
     };
     if (options_.startScene) skipTo(*options_.startScene);
     resumed_ = true;
+    // However the run ends: the trace and the console back where a skip took them, the hook the
+    // front end had, and the trace closed. Returns whether the trace was written.
+    const auto finish = [&] {
+        if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
+        machine_->console.setStream(*console_);
+        skipping_ = false;
+        machine_->onRefresh = previous;
+        return closeTrace(trace_, options_, errors_);
+    };
     RunResult result;
     try {
         for (;;) {
@@ -220,17 +228,10 @@ RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
             scene_.clear();
         }
     } catch (...) {  // a front end's failure (a recording that cannot go on): the trace is still closed
-        if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
-        machine_->console.setStream(*console_);
-        machine_->onRefresh = previous;
-        closeTrace(trace_, options_, errors_);
+        finish();
         throw;
     }
-    if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
-    machine_->console.setStream(*console_);
-    skipping_ = false;
-    machine_->onRefresh = previous;
-    result.traceWritten = closeTrace(trace_, options_, errors_);
+    result.traceWritten = finish();
     result.quitRequested = machine_->quitRequested.load() && !traceFailed;
     return result;
 }

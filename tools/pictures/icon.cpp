@@ -1,15 +1,8 @@
 #include "tools/pictures/icon.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "tools/pictures/sheet.h"
 
@@ -60,18 +53,6 @@ bool inside(float u, float v) {
   return (u - cu) * (u - cu) + (v - cv) * (v - cv) <= kCorner * kCorner;
 }
 
-bool encode_png(png_structp png, png_infop info, std::FILE* f, const RgbaImage& image) {
-  if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, image.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4);
-  png_write_end(png, info);
-  return true;
-}
-
 }  // namespace
 
 RgbaImage make_icon(const std::vector<Picture>& pictures, int size) {
@@ -108,7 +89,7 @@ RgbaImage make_icon(const std::vector<Picture>& pictures, int size) {
 }
 
 void write_png_rgba(const std::string& path, const RgbaImage& image) {
-  write_png_file(path, [&](png_structp png, png_infop info, std::FILE* f) { return encode_png(png, info, f, image); });
+  write_png_pixels(path, image.width, image.height, 4, image.rgba.data());
 }
 
 }  // namespace demo33::pictures

@@ -113,27 +113,29 @@ Image contact_sheet(const std::vector<Picture>& pictures, int scale) {
 namespace {
 
 // libpng reports errors by longjmp; this frame holds nothing that needs a destructor.
-bool encode_png(png_structp png, png_infop info, std::FILE* f, const Image& image) {
+bool encode_png(png_structp png, png_infop info, std::FILE* f, int width, int height, int channels,
+                const std::uint8_t* pixels) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, image.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3);
+  const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+  for (int y = 0; y < height; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * stride);
   png_write_end(png, info);
   return true;
 }
 
 }  // namespace
 
-void write_png_file(const std::string& path, const std::function<bool(png_structp, png_infop, std::FILE*)>& encode) {
+void write_png_pixels(const std::string& path, int width, int height, int channels, const std::uint8_t* pixels) {
   const std::string temp = path + ".tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot create " + temp + ": " + std::strerror(errno));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  const bool ok = png && info && encode(png, info, f);
+  const bool ok = png && info && encode_png(png, info, f, width, height, channels, pixels);
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   const bool closed = std::fclose(f) == 0;
   if (!ok || !closed) {
@@ -149,7 +151,7 @@ void write_png_file(const std::string& path, const std::function<bool(png_struct
 }
 
 void write_png(const std::string& path, const Image& image) {
-  write_png_file(path, [&](png_structp png, png_infop info, std::FILE* f) { return encode_png(png, info, f, image); });
+  write_png_pixels(path, image.width, image.height, 3, image.rgb.data());
 }
 
 }  // namespace demo33::pictures

@@ -3,11 +3,7 @@
 // 22 written as PNG.
 #pragma once
 
-#include <png.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +29,9 @@ Image contact_sheet(const std::vector<Picture>& pictures, int scale = 1);
 // Writes an 8-bit RGB PNG (through a temporary file). Throws std::runtime_error on failure.
 void write_png(const std::string& path, const Image& image);
 
-// Writes a PNG file through `encode` (which sets up and writes the image on the libpng structures
-// it is given) under PATH.tmp, then renames it into place, so a file is whole or not there.
-void write_png_file(const std::string& path, const std::function<bool(png_structp, png_infop, std::FILE*)>& encode);
+// Writes `width` x `height` 8-bit pixels of `channels` bytes each (3: RGB, 4: RGBA), line 0 first,
+// as a PNG under PATH.tmp, then renames it into place, so a file is whole or not there. Throws
+// std::runtime_error on failure.
+void write_png_pixels(const std::string& path, int width, int height, int channels, const std::uint8_t* pixels);
 
 }  // namespace demo33::pictures
