@@ -1,15 +1,27 @@
 // demo33: the show in a window with its music, headless, or rendered to a video.
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/cli.h"
+#include "app/os.h"
 #include "app/record/run_record.h"
 #include "app/run.h"
 #include "app/timedemo.h"
 
 int main(int argc, char** argv) {
+    app::prepareProcess();
+    // The arguments as UTF-8 on every system, so a file named in any language is found.
+    std::vector<std::string> arguments = app::programArguments(argc, argv);
+    std::vector<const char*> args;
+    for (const std::string& a : arguments) args.push_back(a.c_str());
+    args.push_back(nullptr);
     app::Options options;
-    if (const int code = app::parseCommandLine(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
+    if (const int code = app::parseCommandLine(static_cast<int>(arguments.size()), args.data(), options, std::cout,
+                                               std::cerr);
+        code >= 0)
+        return code;
     try {
         if (options.recordOut) return app::runRecord(options);
         if (options.timedemo) return app::runTimedemo(options);

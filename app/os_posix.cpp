@@ -6,10 +6,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "app/os.h"
 
 namespace app {
+
+std::vector<std::string> programArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+void prepareProcess() {}
 
 bool errorsAreTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
@@ -30,6 +35,19 @@ std::optional<std::uint64_t> freeBytes(const std::filesystem::path& path) {
     struct statvfs fs {};
     if (::statvfs(path.c_str(), &fs) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
+bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot refuse to replace: a check before the rename does (a race there
+    // costs the caller one more try).
+    std::error_code ec;
+    if (std::filesystem::exists(to, ec)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 QuietErrors::QuietErrors() {

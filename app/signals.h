@@ -1,7 +1,8 @@
 #pragma once
-// Ctrl+C, SIGTERM and SIGHUP (the terminal closed) ask the show to leave: the flag is set and the
-// abort path runs at the next music refresh, wherever the show is; a recording also stops waiting
-// on ffmpeg and removes what it wrote.
+// Ctrl+C, SIGTERM and SIGHUP (the terminal closed), or on Windows Ctrl+C, Ctrl+Break and the
+// console closed, ask the show to leave: the flag is set and the abort path runs at the next music
+// refresh, wherever the show is; a recording also stops waiting on ffmpeg and removes what it
+// wrote. One implementation per system: signals_posix.cpp, signals_windows.cpp.
 //
 // What a second signal does is the front end's choice, because only it knows what an immediate
 // exit would leave behind:

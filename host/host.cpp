@@ -10,21 +10,18 @@
 #include "demo33/show.h"
 #include "host/data_dirs.h"
 #include "host/scenes.h"
+#include "host/utf8_path.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/trace.h"
 
 namespace app {
 
-std::filesystem::path programDir() {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec) : self.parent_path();
-}
+std::filesystem::path programDir() { return platform::programDir(); }
 
 void configureFiles(platform::DataFiles& files, const Options& options, const std::filesystem::path& bundledDir) {
-    if (options.dataFile) files.setOverride(demo33::kArchiveName, *options.dataFile);
-    if (options.musicFile) files.setOverride(demo33::kModuleName, *options.musicFile);
+    if (options.dataFile) files.setOverride(demo33::kArchiveName, pathFromUtf8(*options.dataFile));
+    if (options.musicFile) files.setOverride(demo33::kModuleName, pathFromUtf8(*options.musicFile));
     files.clearSearchDirs();
     files.addSearchDir(".");
     for (const auto& dir : bundledDataDirs(bundledDir)) files.addSearchDir(dir);
@@ -45,7 +42,7 @@ int checkArchive(const platform::DataFiles& files, std::ostream& errors) {
     // A directory (or a pipe, or a device) is no archive; opening one is refused as access denied.
     if (status.type() == fs::file_type::directory) return refuse(5, "is a directory, not the picture archive");
     if (status.type() != fs::file_type::regular) return refuse(5, "not a regular file, so not the picture archive");
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* f = platform::openFile(path, "rb")) {
         std::fclose(f);
     } else {
         const int err = errno;
@@ -78,7 +75,7 @@ int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& modu
 
 int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Options& options, std::ostream& errors) {
     if (!options.tracePath) return 0;
-    if (!trace.open(*options.tracePath)) {
+    if (!trace.open(pathFromUtf8(*options.tracePath))) {
         errors << "demo33: cannot write the trace " << *options.tracePath << ": " << std::strerror(errno) << '\n';
         return 1;
     }

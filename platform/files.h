@@ -33,4 +33,7 @@ private:
 // files_windows.cpp.
 std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 
+// The folder holding the running program, or the current folder when the system does not say.
+std::filesystem::path programDir();
+
 }  // namespace platform

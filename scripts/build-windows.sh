@@ -143,10 +143,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
 fi
 
-# The project. For now without the host layer (app/): the platform, the show's libraries, the
-# data generators and their tests.
+# The project: the program, the show's libraries, the data generators and the tests.
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO33_WINDOWS_DEPS="$deps" \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-    -DDEMO33_WERROR=ON -DDEMO33_APP=OFF -DDEMO33_BENCH=OFF -DDEMO33_FUZZ=OFF
+    -DDEMO33_WERROR=ON -DDEMO33_BENCH=OFF -DDEMO33_FUZZ=OFF
 cmake --build build-windows -j 2 "$@"

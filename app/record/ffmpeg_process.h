@@ -21,8 +21,12 @@
 
 namespace app {
 
-// The full path of `program` found on PATH, or empty.
+// The full path of `program` found where this system looks for programs, or empty.
 std::filesystem::path findProgram(const std::string& program);
+
+// For the message when ffmpeg is missing: where findProgram looked, and how to get ffmpeg there.
+extern const char* const kWhereProgramsAreFound;  // "on PATH"
+extern const char* const kHowToGetFfmpeg;         // "Debian: apt install ffmpeg"
 
 class FfmpegProcess {
 public:
@@ -34,12 +38,18 @@ public:
         std::chrono::milliseconds stallLimit{30000};  // no progress this long: ffmpeg has stopped
     };
 
-    // Starts `program` with `args` (args[0] is the program's name): its pipe 3 reads the frames,
-    // pipe 4 the audio, its error output is collected; no standard input. Throws RecordError.
-    FfmpegProcess(const std::filesystem::path& program, const std::vector<std::string>& args, Watch watch);
+    // Makes the two pipes ffmpeg will read, the frames and the audio. Throws RecordError.
+    explicit FfmpegProcess(Watch watch);
     ~FfmpegProcess();  // ends ffmpeg if it is still running
     FfmpegProcess(const FfmpegProcess&) = delete;
     FfmpegProcess& operator=(const FfmpegProcess&) = delete;
+
+    // What ffmpeg's arguments name as its inputs ("-i") to read the frames and the audio.
+    const std::string& videoInput() const { return videoInput_; }
+    const std::string& audioInput() const { return audioInput_; }
+    // Starts `program` with `args` (args[0] is the program's name); its error output is
+    // collected; no standard input. Throws RecordError.
+    void start(const std::filesystem::path& program, const std::vector<std::string>& args);
 
     // Writes one frame; false with the cause when ffmpeg no longer takes it ("interrupted" when
     // the show asked to stop).
@@ -60,6 +70,8 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::string videoInput_;
+    std::string audioInput_;
 };
 
 }  // namespace app

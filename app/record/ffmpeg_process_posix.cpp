@@ -26,6 +26,9 @@ namespace app {
 
 namespace fs = std::filesystem;
 
+const char* const kWhereProgramsAreFound = "on PATH";
+const char* const kHowToGetFfmpeg = "Debian: apt install ffmpeg";
+
 fs::path findProgram(const std::string& program) {
     const char* path = std::getenv("PATH");
     if (!path) return {};
@@ -74,6 +77,7 @@ struct FfmpegProcess::Impl {
     int video = -1;
     int audio = -1;
     int errors = -1;
+    int childEnds[3] = {-1, -1, -1};  // ffmpeg's ends of the pipes, until it has started
     struct sigaction oldPipe {};
     bool pipeSignalSet = false;
 
@@ -115,6 +119,7 @@ struct FfmpegProcess::Impl {
 
     // Once ffmpeg has gone, what it said last is wanted: give its error output a moment to end.
     void drainErrors() {
+        if (!errorReader.joinable()) return;  // ffmpeg never started
         for (int i = 0; i < 100 && !errorsDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
@@ -210,8 +215,7 @@ struct FfmpegProcess::Impl {
     }
 };
 
-FfmpegProcess::FfmpegProcess(const fs::path& program, const std::vector<std::string>& args, Watch watch)
-    : impl_(std::make_unique<Impl>()) {
+FfmpegProcess::FfmpegProcess(Watch watch) : impl_(std::make_unique<Impl>()) {
     Impl& p = *impl_;
     p.watch = std::move(watch);
     int videoPipe[2], audioPipe[2], errorPipe[2];
@@ -224,13 +228,22 @@ FfmpegProcess::FfmpegProcess(const fs::path& program, const std::vector<std::str
         for (int fd : {videoPipe[0], videoPipe[1], audioPipe[0], audioPipe[1]}) ::close(fd);
         throw RecordError("cannot start ffmpeg: " + errnoText());
     }
-    int childEnds[3] = {highDescriptor(videoPipe[0]), highDescriptor(audioPipe[0]), highDescriptor(errorPipe[1])};
+    p.childEnds[0] = highDescriptor(videoPipe[0]);
+    p.childEnds[1] = highDescriptor(audioPipe[0]);
+    p.childEnds[2] = highDescriptor(errorPipe[1]);
     p.video = highDescriptor(videoPipe[1]);
     p.audio = highDescriptor(audioPipe[1]);
     p.errors = highDescriptor(errorPipe[0]);
     setNonBlocking(p.video);
     setNonBlocking(p.audio);
+    // ffmpeg reads the frames on its descriptor 3, the audio on 4.
+    videoInput_ = "pipe:3";
+    audioInput_ = "pipe:4";
+}
 
+void FfmpegProcess::start(const fs::path& program, const std::vector<std::string>& args) {
+    Impl& p = *impl_;
+    int* childEnds = p.childEnds;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -251,7 +264,7 @@ FfmpegProcess::FfmpegProcess(const fs::path& program, const std::vector<std::str
     const int spawned = ::posix_spawn(&p.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    for (int fd : childEnds) ::close(fd);
+    for (int& fd : p.childEnds) ::close(fd), fd = -1;
     if (spawned != 0) {
         p.pid = -1;
         for (int* fd : {&p.video, &p.audio, &p.errors}) ::close(*fd), *fd = -1;
@@ -273,6 +286,9 @@ FfmpegProcess::~FfmpegProcess() {
     std::string ignored;
     closeInputs(true, ignored);
     wait(ignored);
+    Impl& p = *impl_;
+    for (int* fd : {&p.childEnds[0], &p.childEnds[1], &p.childEnds[2], &p.audio, &p.errors})
+        if (*fd >= 0) ::close(*fd), *fd = -1;
 }
 
 bool FfmpegProcess::writeVideo(const std::uint8_t* data, std::size_t bytes, std::string& cause) {

@@ -31,9 +31,9 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size, co
       frameBytes_(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3) {
     const fs::path ffmpeg = findProgram("ffmpeg");
     if (ffmpeg.empty())
-        throw RecordError("ffmpeg is not installed (it is not on PATH), and recording " + out_.string() +
-                          " needs it: install it (Debian: apt install ffmpeg), or record numbered PNG frames "
-                          "and music.wav into a folder instead: --record " +
+        throw RecordError(std::string("ffmpeg is not installed (it is not ") + kWhereProgramsAreFound +
+                          "), and recording " + out_.string() + " needs it: install it (" + kHowToGetFfmpeg +
+                          "), or record numbered PNG frames and music.wav into a folder instead: --record " +
                           (out_.parent_path() / out_.stem()).string() + "/");
     const fs::path dir = out_.has_parent_path() ? out_.parent_path() : fs::path(".");
     std::error_code ec;
@@ -43,6 +43,7 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size, co
     temp_ =
         dir / (kLeftoverPrefix + std::to_string(currentProcessId()) + (format == RecordFormat::Mp4 ? ".mp4" : ".mkv"));
 
+    process_ = std::make_unique<FfmpegProcess>(FfmpegProcess::Watch{cancel, temp_});
     std::vector<std::string> args = {
         ffmpeg.string(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
         // Both inputs are raw with every parameter given: ffmpeg must not read ahead to study
@@ -50,8 +51,8 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size, co
         // on producing audio as long as its frames are taken.
         "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size",
         std::to_string(size.width) + "x" + std::to_string(size.height), "-framerate", std::to_string(fps), "-i",
-        "pipe:3", "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
-        std::to_string(demo33::kSampleRate), "-ac", "2", "-i", "pipe:4", "-map", "0:v", "-map", "1:a"};
+        process_->videoInput(), "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
+        std::to_string(demo33::kSampleRate), "-ac", "2", "-i", process_->audioInput(), "-map", "0:v", "-map", "1:a"};
     if (format == RecordFormat::Mp4) {
         for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a",
                               "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"})
@@ -61,7 +62,7 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size, co
             args.emplace_back(a);
     }
     args.push_back(temp_.string());
-    process_ = std::make_unique<FfmpegProcess>(ffmpeg, args, FfmpegProcess::Watch{cancel, temp_});
+    process_->start(ffmpeg, args);
 }
 
 FfmpegSink::~FfmpegSink() {

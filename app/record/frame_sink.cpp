@@ -8,6 +8,7 @@
 #include "app/os.h"
 #include "app/record/ffmpeg_sink.h"
 #include "app/record/png_folder_sink.h"
+#include "host/utf8_path.h"
 
 namespace app {
 
@@ -29,10 +30,10 @@ constexpr char kForms[] =
 RecordFormat recordFormat(const std::string& out) {
     if (out.empty()) throw RecordError(std::string("--record: no output named; ") + kForms);
     if (out == "-") throw RecordError(std::string("--record -: a recording cannot go to standard output; ") + kForms);
-    if (out.back() == '/') return RecordFormat::Frames;
+    if (endsWithSeparator(out)) return RecordFormat::Frames;
     std::error_code ec;
-    if (fs::is_directory(out, ec)) return RecordFormat::Frames;
-    const std::string ext = lower(fs::path(out).extension().string());
+    if (fs::is_directory(pathFromUtf8(out), ec)) return RecordFormat::Frames;
+    const std::string ext = lower(pathFromUtf8(out).extension().string());
     if (ext == ".mp4") return RecordFormat::Mp4;
     if (ext == ".mkv") return RecordFormat::Mkv;
     if (ext.empty()) return RecordFormat::Frames;
@@ -42,7 +43,7 @@ RecordFormat recordFormat(const std::string& out) {
 void checkRecordTarget(const std::string& out, RecordFormat format, bool overwrite) {
     if (format == RecordFormat::Frames || overwrite) return;
     std::error_code ec;
-    if (fs::exists(out, ec))
+    if (fs::exists(pathFromUtf8(out), ec))
         throw RecordError(out + ": exists; give --overwrite to replace it, or record under another name");
 }
 
@@ -84,8 +85,8 @@ void checkRecordSettings(RecordFormat format, int fps, Size size) {
 
 std::unique_ptr<FrameSink> makeFrameSink(const std::string& out, RecordFormat format, int fps, Size size,
                                          const std::atomic<bool>* cancel) {
-    if (format == RecordFormat::Frames) return std::make_unique<PngFolderSink>(fs::path(out), size);
-    return std::make_unique<FfmpegSink>(fs::path(out), format, fps, size, cancel);
+    if (format == RecordFormat::Frames) return std::make_unique<PngFolderSink>(pathFromUtf8(out), size);
+    return std::make_unique<FfmpegSink>(pathFromUtf8(out), format, fps, size, cancel);
 }
 
 }  // namespace app

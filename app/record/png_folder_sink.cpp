@@ -9,6 +9,7 @@
 
 #include "app/os.h"
 #include "app/record/png_writer.h"
+#include "platform/files.h"
 
 namespace app {
 
@@ -24,10 +25,10 @@ std::string writeFailure(const fs::path& file, const std::string& cause) {
     return file.string() + ": " + cause;
 }
 
-// "OUT/" names the folder OUT.
-fs::path withoutTrailingSlash(const std::string& out) {
-    std::string s = out;
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+// "OUT/" (or "OUT\" on Windows) names the folder OUT.
+fs::path withoutTrailingSlash(const fs::path& out) {
+    auto s = out.native();
+    while (s.size() > 1 && (s.back() == '/' || s.back() == fs::path::preferred_separator)) s.pop_back();
     return fs::path(s);
 }
 
@@ -45,7 +46,7 @@ std::string PngFolderSink::frameName(std::uint64_t n) {
     return name;
 }
 
-PngFolderSink::PngFolderSink(fs::path out, Size size) : out_(withoutTrailingSlash(out.string())), size_(size) {
+PngFolderSink::PngFolderSink(fs::path out, Size size) : out_(withoutTrailingSlash(out)), size_(size) {
     std::error_code ec;
     if (fs::exists(out_, ec)) {
         if (!fs::is_directory(out_, ec)) throw RecordError(out_.string() + ": exists and is not a folder");
@@ -82,7 +83,7 @@ PngFolderSink::~PngFolderSink() {
 
 void PngFolderSink::video(const std::uint8_t* rgb) {
     const fs::path path = staging_ / frameName(frames_);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = platform::openFile(path, "wb");
     if (!file) throw RecordError(writeFailure(out_ / frameName(frames_), errnoText()));
     std::string cause;
     errno = 0;

@@ -1,11 +1,14 @@
 #include "app/record/png_writer.h"
 
 #include <png.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "platform/files.h"
 
 namespace app {
 
@@ -65,7 +68,7 @@ bool writePngFile(const std::filesystem::path& path, const std::uint8_t* rgb, in
                   std::string& error) {
     std::filesystem::path temp = path;
     temp += ".partial";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    std::FILE* file = platform::openFile(temp, "wb");
     if (!file) {
         error = temp.string() + ": " + std::strerror(errno);
         return false;
@@ -89,7 +92,14 @@ bool readPng(const std::filesystem::path& path, RgbImage& image, std::string& er
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+    std::FILE* file = platform::openFile(path, "rb");
+    if (!file) {
+        error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool begun = png_image_begin_read_from_stdio(&img, file) != 0;
+    if (!begun) {
+        std::fclose(file);
         error = path.string() + ": " + img.message;
         return false;
     }
@@ -97,7 +107,9 @@ bool readPng(const std::filesystem::path& path, RgbImage& image, std::string& er
     image.width = static_cast<int>(img.width);
     image.height = static_cast<int>(img.height);
     image.rgb.assign(PNG_IMAGE_SIZE(img), 0);
-    if (!png_image_finish_read(&img, nullptr, image.rgb.data(), 0, nullptr)) {
+    const bool read = png_image_finish_read(&img, nullptr, image.rgb.data(), 0, nullptr) != 0;
+    std::fclose(file);
+    if (!read) {
         error = path.string() + ": " + img.message;
         png_image_free(&img);
         return false;

@@ -1,36 +1,18 @@
 #include "app/record/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "app/os.h"
 #include "app/record/png_writer.h"
 #include "host/scaler.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace app {
-
-namespace {
-
-// rename() that fails with EEXIST instead of replacing `to`. Where the file system cannot do
-// that atomically, a check before the rename does (a race there only costs a number).
-bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    std::error_code ec;
-    if (std::filesystem::exists(to, ec)) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-}  // namespace
 
 std::filesystem::path saveScreenshotIn(const std::filesystem::path& dir, const platform::Machine& machine, Size size,
                                        std::string& error) {
@@ -47,8 +29,8 @@ std::filesystem::path saveScreenshotIn(const std::filesystem::path& dir, const s
 
     // Written under a name of our own first, then moved to the first free number without
     // replacing anything, so two screenshots at once never take the same name.
-    const std::filesystem::path temp = dir / (".demo33-screenshot-" + std::to_string(::getpid()) + ".partial");
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    const std::filesystem::path temp = dir / (".demo33-screenshot-" + std::to_string(currentProcessId()) + ".partial");
+    std::FILE* file = platform::openFile(temp, "wb");
     if (!file) {
         std::error_code ec;
         const auto where = std::filesystem::absolute(dir, ec).lexically_normal();

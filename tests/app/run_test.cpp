@@ -11,6 +11,7 @@
 
 #include "demo33/tiny_s3m.h"
 #include "scenes/scene_fixture.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -79,13 +80,15 @@ TEST_F(HeadlessRun, SigtermTakesTheAbortPath) {
     // In real time on the silent device the song lasts almost a minute: the signal lands mid-show.
     options.deterministic = false;
     std::atomic<bool> running{true};
+    std::atomic<bool> sent{true};
     std::thread sender([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (running) ::kill(::getpid(), SIGTERM);
+        if (running) sent = testsupport::sendTerminateToSelf();
     });
     const int code = run();
     running = false;
     sender.join();
+    if (!sent) GTEST_SKIP() << "no SIGTERM on this system (Ctrl+C there is a console event for every process on it)";
     EXPECT_EQ(code, 0) << errors.str();
     EXPECT_EQ(out.str(), kEnding);
     const auto lines = traceLines();

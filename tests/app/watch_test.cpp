@@ -63,9 +63,11 @@ protected:
                               if (script) script(host, m);
                           })
                      .exitCode();
-        std::ifstream in(*o.tracePath);
-        for (std::string l; std::getline(in, l);)
-            if (l.rfind('#', 0) != 0) p.lines.push_back(l);
+        {
+            std::ifstream in(*o.tracePath);
+            for (std::string l; std::getline(in, l);)
+                if (l.rfind('#', 0) != 0) p.lines.push_back(l);
+        }  // closed: a file still open cannot be removed on Windows
         std::filesystem::remove(*o.tracePath);
         p.console = console.str();
         EXPECT_EQ(errors.str(), "");

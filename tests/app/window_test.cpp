@@ -6,6 +6,7 @@
 #include "app/sdl_audio.h"
 #include "app/sdl_window.h"
 #include "platform/machine.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(AudioClock, HeardFramesAllowForTwoBuffersAndGrowWithTheClock) {
 
 // The window on SDL's dummy video driver: no display needed.
 TEST(Window, KeysAndClosingReachTheMachine) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testsupport::setEnv("SDL_VIDEODRIVER", "dummy");
     std::string error;
     app::Options options;
     options.window = app::Size{400, 300};

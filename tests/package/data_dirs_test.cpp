@@ -77,22 +77,24 @@ TEST_F(InstalledPrefix, ShowStartsFromTheInstalledFilesAlone) {
     std::ostringstream errors;
     EXPECT_EQ(app::checkFiles(files(), module, errors), 1);
     EXPECT_EQ(errors.str(),
-              "demo33: " + (prefix_ / "share/demo33/piisli.s3m").string() + ": empty file, not a module\n");
+              "demo33: " + (prefix_ / "share" / "demo33" / "piisli.s3m").string() + ": empty file, not a module\n");
 }
 
 TEST_F(InstalledPrefix, NotFoundNamesEveryPlaceLookedIn) {
-    const std::string bin = (prefix_ / "bin").string(), share = (prefix_ / "share/demo33").string();
+    // Each place as the system spells it (on Windows with backslashes).
+    const auto at = [&](const fs::path& dir, const char* name) { return (dir / name).string(); };
+    const fs::path bin = prefix_ / "bin", share = prefix_ / "share" / "demo33";
     std::vector<std::uint8_t> module;
     std::ostringstream errors;
     EXPECT_EQ(app::checkFiles(files(), module, errors), 2);
-    EXPECT_EQ(errors.str(), "demo33: data.dat: picture archive not found (looked in ./data.dat, " + bin +
-                                "/data.dat, " + share + "/data.dat)\n");
+    EXPECT_EQ(errors.str(), "demo33: data.dat: picture archive not found (looked in " + at(".", "data.dat") + ", " +
+                                at(bin, "data.dat") + ", " + at(share, "data.dat") + ")\n");
 
     file("share/demo33/data.dat");
     errors.str("");
     EXPECT_EQ(app::checkFiles(files(), module, errors), 1);
-    EXPECT_EQ(errors.str(), "demo33: piisli.s3m: module not found (looked in ./piisli.s3m, " + bin + "/piisli.s3m, " +
-                                share + "/piisli.s3m)\n");
+    EXPECT_EQ(errors.str(), "demo33: piisli.s3m: module not found (looked in " + at(".", "piisli.s3m") + ", " +
+                                at(bin, "piisli.s3m") + ", " + at(share, "piisli.s3m") + ")\n");
 
     // A file named on the command line is the only place looked in.
     app::Options options;

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -39,6 +43,43 @@ TEST(Icon, RoundedSquareOfTheShowsLight) {
         EXPECT_EQ(demo33::pictures::make_icon(pictures, size).rgba, icon.rgba) << size;
     }
     EXPECT_THROW(demo33::pictures::make_icon(pictures, 8), std::invalid_argument);
+}
+
+// The Windows icon file: one directory entry per size (256 written as 0), each pointing at a whole
+// PNG of that size, and nothing left beside it.
+TEST(Icon, WindowsIconFileHoldsEveryImageAsPng) {
+    const auto pictures = demo33::pictures::make_pictures();
+    const auto dir = std::filesystem::temp_directory_path() / "ico_test";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "demo33.ico";
+    demo33::pictures::write_ico(path.string(), {demo33::pictures::make_icon(pictures, 16),
+                                                demo33::pictures::make_icon(pictures, 256)});
+    std::ifstream in(path, std::ios::binary);
+    const std::string ico{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(ico.at(at))); };
+    const auto u16 = [&](std::size_t at) { return byte(at) | byte(at + 1) << 8; };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    ASSERT_GE(ico.size(), 38u);
+    EXPECT_EQ(u16(0), 0u);
+    EXPECT_EQ(u16(2), 1u);  // an icon, not a cursor
+    ASSERT_EQ(u16(4), 2u);
+    std::size_t end = 6 + 2 * 16;
+    for (const auto& [entry, side] : {std::pair{0u, 16u}, {1u, 0u}}) {
+        const std::size_t at = 6 + 16 * entry;
+        EXPECT_EQ(byte(at), side);
+        EXPECT_EQ(byte(at + 1), side);
+        EXPECT_EQ(u16(at + 6), 32u);
+        const std::size_t size = u32(at + 8), offset = u32(at + 12);
+        EXPECT_EQ(offset, end);
+        ASSERT_LE(offset + size, ico.size());
+        EXPECT_EQ(ico.substr(offset, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        end = offset + size;
+    }
+    EXPECT_EQ(end, ico.size());
+    in.close();
+    std::filesystem::remove(path);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));  // no temporary file left
+    std::filesystem::remove(dir);
 }
 
 }  // namespace

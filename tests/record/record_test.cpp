@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_music.h"
 #include "scene_fixture.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -256,14 +258,14 @@ TEST(Record, OutputKindAndSettings) {
 TEST(Record, MissingFfmpegNamesTheFolderAlternative) {
     TempDir dir;
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", dir.path().c_str(), 1);
+    testsupport::setEnv("PATH", dir.path().string());
     std::string message;
     try {
         app::FfmpegSink sink(dir.path() / "show.mp4", app::RecordFormat::Mp4, kFps, kSize);
     } catch (const app::RecordError& e) {
         message = e.what();
     }
-    ::setenv("PATH", oldPath.c_str(), 1);
+    testsupport::setEnv("PATH", oldPath);
     EXPECT_NE(message.find("ffmpeg is not installed"), std::string::npos) << message;
     EXPECT_NE(message.find("--record " + (dir.path() / "show").string() + "/"), std::string::npos) << message;
     EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -363,34 +365,45 @@ TEST(RecordVideo, DiscardedVideoLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// No wait on ffmpeg is unbounded: an ffmpeg that takes nothing, one that has failed, and the
-// show asking to stop each end a frame write with the cause, in bounded time. Stand-ins for
-// ffmpeg are shell scripts.
+// The child process on this system: frames and audio reach it whole through its two inputs, and
+// no wait on it is unbounded: an ffmpeg that takes nothing, one that has failed, and the show
+// asking to stop each end a frame write with the cause, in bounded time. The stand-in for ffmpeg
+// is a small program of the tests.
+TEST(RecordVideo, ChildProcessTakesBothInputsWhole) {
+    TempDir dir;
+    const fs::path out = dir.path() / "copied.txt";
+    app::FfmpegProcess process({nullptr, out, std::chrono::milliseconds(5000)});
+    process.start(DEMO33_FAKE_FFMPEG,
+                  {"fake_ffmpeg", "copies", process.videoInput(), process.audioInput(), out.string()});
+    const std::vector<std::uint8_t> frame(1 << 20, 7);  // more than a pipe holds
+    std::string cause;
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(process.writeVideo(frame.data(), frame.size(), cause)) << cause;
+    const std::vector<std::int16_t> audio(2 * 25000, 3);
+    for (int k = 0; k < 4; ++k) process.pushAudio(audio.data(), audio.size() / 2);
+    EXPECT_TRUE(process.closeInputs(false, cause)) << cause;
+    ASSERT_TRUE(process.wait(cause)) << cause;
+    std::ifstream in(out);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "video 5242880 audio 400000");
+}
+
 TEST(RecordVideo, WritesToFfmpegEndWithTheCauseInBoundedTime) {
     TempDir dir;
-    const auto script = [&](const std::string& name, const std::string& body) {
-        const fs::path path = dir.path() / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(path, fs::perms::owner_all);
-        return path;
-    };
     std::atomic<bool> cancel{false};
     const struct {
-        const char* what;
-        fs::path program;
+        const char* mode;
         bool cancelSoon;
         std::string cause;
     } cases[] = {
-        {"takes nothing", script("stuck", "exec sleep 30"), false, "ffmpeg stopped taking data"},
-        {"failed", script("fails", "echo 'first line' >&2; echo 'Invalid argument' >&2; exit 1"), false,
-         "ffmpeg stopped: Invalid argument"},
-        {"asked to stop", script("stuck2", "exec sleep 30"), true, "interrupted"},
+        {"stuck", false, "ffmpeg stopped taking data"},
+        {"fails", false, "ffmpeg stopped: Invalid argument"},
+        {"stuck", true, "interrupted"},
     };
     const std::vector<std::uint8_t> frame(4 << 20, 7);  // far more than a pipe holds
     for (const auto& c : cases) {
         cancel = false;
-        app::FfmpegProcess process(c.program, {c.program.string()},
-                                   {&cancel, dir.path() / "out.mkv", std::chrono::milliseconds(500)});
+        app::FfmpegProcess process({&cancel, dir.path() / "out.mkv", std::chrono::milliseconds(500)});
+        process.start(DEMO33_FAKE_FFMPEG, {"fake_ffmpeg", c.mode});
         std::thread stopper([&] {
             if (!c.cancelSoon) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -398,10 +411,10 @@ TEST(RecordVideo, WritesToFfmpegEndWithTheCauseInBoundedTime) {
         });
         const auto start = std::chrono::steady_clock::now();
         std::string cause;
-        EXPECT_FALSE(process.writeVideo(frame.data(), frame.size(), cause)) << c.what;
+        EXPECT_FALSE(process.writeVideo(frame.data(), frame.size(), cause)) << c.mode;
         stopper.join();
-        EXPECT_EQ(cause, c.cause) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+        EXPECT_EQ(cause, c.cause) << c.mode << (c.cancelSoon ? ", asked to stop" : "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.mode;
     }
 }
 
@@ -411,7 +424,7 @@ TEST(Record, StaleLeftoversOfDeadRecordingsAreRemoved) {
     TempDir dir;
     const fs::path dead = dir.path() / ".demo33-recording-999999999";
     const fs::path deadVideo = dir.path() / ".demo33-recording-999999998.mkv";
-    const fs::path running = dir.path() / ".demo33-recording-1";  // init runs as long as the machine does
+    const fs::path running = dir.path() / (".demo33-recording-" + std::to_string(testsupport::anotherRunningProcess()));
     const fs::path other = dir.path() / ".demo33-recording-notes";
     fs::create_directories(dead / "sub");
     std::ofstream(dead / "000000.png") << "x";

@@ -144,7 +144,7 @@ TEST(Screenshot, ReportsAFolderItCannotWriteTo) {
     platform::Machine m({256, &console, &errors});
     std::string error;
     EXPECT_TRUE(app::saveScreenshotIn("/nonexistent/demo33", m, {640, 480}, error).empty());
-    EXPECT_NE(error.find("/nonexistent/demo33"), std::string::npos) << error;
+    EXPECT_NE(error.find((std::filesystem::path("nonexistent") / "demo33").string()), std::string::npos) << error;
     EXPECT_EQ(error.find(".demo33-screenshot"), std::string::npos) << "names the temporary file: " << error;
 }
 

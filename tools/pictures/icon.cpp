@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "tools/pictures/sheet.h"
@@ -90,6 +94,51 @@ RgbaImage make_icon(const std::vector<Picture>& pictures, int size) {
 
 void write_png_rgba(const std::string& path, const RgbaImage& image) {
   write_png_pixels(path, image.width, image.height, 4, image.rgba.data());
+}
+
+// An .ico file: a 6-byte header, one 16-byte entry per image, then the images; an image may be a
+// whole PNG file (read by every Windows since Vista). Sizes of 256 are written as 0.
+void write_ico(const std::string& path, const std::vector<RgbaImage>& images) {
+  std::vector<std::vector<char>> pngs;
+  for (const RgbaImage& image : images) {
+    if (image.width < 1 || image.width > 256 || image.height < 1 || image.height > 256)
+      throw std::runtime_error("an icon image must be 1..256 pixels on each side");
+    const std::string temp = path + "." + std::to_string(image.width) + ".png";
+    write_png_rgba(temp, image);
+    std::ifstream in(temp, std::ios::binary);
+    pngs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::remove(temp.c_str());
+  }
+  std::string ico;
+  const auto put16 = [&](unsigned v) { ico += static_cast<char>(v & 0xff), ico += static_cast<char>(v >> 8 & 0xff); };
+  const auto put32 = [&](std::size_t v) { put16(static_cast<unsigned>(v & 0xffff)), put16(static_cast<unsigned>(v >> 16)); };
+  put16(0), put16(1), put16(static_cast<unsigned>(images.size()));
+  std::size_t offset = 6 + 16 * images.size();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    ico += static_cast<char>(images[i].width & 0xff);
+    ico += static_cast<char>(images[i].height & 0xff);
+    ico += '\0', ico += '\0';  // no palette, reserved
+    put16(1), put16(32);        // planes, bits per pixel
+    put32(pngs[i].size()), put32(offset);
+    offset += pngs[i].size();
+  }
+  for (const auto& png : pngs) ico.append(png.begin(), png.end());
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(ico.data(), static_cast<std::streamsize>(ico.size()));
+    if (!out.flush()) {
+      std::remove(temp.c_str());
+      throw std::runtime_error("cannot write " + temp);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::remove(temp.c_str());
+    throw std::runtime_error("cannot rename to " + path + ": " + ec.message());
+  }
 }
 
 }  // namespace demo33::pictures

@@ -22,4 +22,8 @@ RgbaImage make_icon(const std::vector<Picture>& pictures, int size);
 // Writes an 8-bit RGBA PNG (through a temporary file). Throws std::runtime_error on failure.
 void write_png_rgba(const std::string& path, const RgbaImage& image);
 
+// Writes a Windows icon file holding the images (each at most 256 x 256, stored as PNG), for the
+// program's resources (through a temporary file). Throws std::runtime_error on failure.
+void write_ico(const std::string& path, const std::vector<RgbaImage>& images);
+
 }  // namespace demo33::pictures

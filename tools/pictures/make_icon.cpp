@@ -1,4 +1,5 @@
-// make_icon: writes the program's menu icon, drawn from the show's own art, as a square PNG.
+// make_icon: writes the program's menu icon, drawn from the show's own art, as a square PNG, or
+// as a Windows icon file holding the sizes Windows shows.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -9,15 +10,29 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"Writes the program's icon (the opening scene's spiral) as a square RGBA PNG."};
-  std::string out;
+  std::string out, ico;
   int size = 256;
-  app.add_option("--out", out, "Write the icon to FILE.png (through a temporary file, then renamed)")
-      ->option_text("FILE.png")
-      ->required();
+  auto* outOpt = app.add_option("--out", out, "Write the icon to FILE.png (through a temporary file, then renamed)")
+                     ->option_text("FILE.png");
   app.add_option("--size", size, "Width and height in pixels")->check(CLI::Range(16, 1024))->capture_default_str();
+  auto* icoOpt = app.add_option("--ico", ico, "Write a Windows icon file with the sizes 16 to 256 instead")
+                     ->option_text("FILE.ico")
+                     ->excludes(outOpt);
+  outOpt->excludes(icoOpt);
   CLI11_PARSE(app, argc, argv);
+  if (out.empty() && ico.empty()) {
+    std::fprintf(stderr, "make_icon: give --out FILE.png or --ico FILE.ico\n");
+    return 2;
+  }
   try {
-    demo33::pictures::write_png_rgba(out, demo33::pictures::make_icon(demo33::pictures::make_pictures(), size));
+    const auto pictures = demo33::pictures::make_pictures();
+    if (!ico.empty()) {
+      std::vector<demo33::pictures::RgbaImage> images;
+      for (int side : {16, 24, 32, 48, 64, 128, 256}) images.push_back(demo33::pictures::make_icon(pictures, side));
+      demo33::pictures::write_ico(ico, images);
+      return 0;
+    }
+    demo33::pictures::write_png_rgba(out, demo33::pictures::make_icon(pictures, size));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_icon: %s\n", e.what());
     return 1;

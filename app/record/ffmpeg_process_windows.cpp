@@ -1,0 +1,480 @@
+// ffmpeg as a child process on Windows: the frames and the audio go through two named pipes that
+// ffmpeg opens as its inputs, its error output through an anonymous pipe. The pipes are written
+// with overlapped I/O, so every wait can look every tenth of a second at why it might never end.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "app/os.h"
+#include "app/record/ffmpeg_process.h"
+#include "app/record/frame_sink.h"
+#include "platform/files.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+const char* const kWhereProgramsAreFound = "beside demo33.exe or on PATH";
+const char* const kHowToGetFfmpeg = "put ffmpeg.exe beside demo33.exe or in a folder on PATH";
+
+fs::path findProgram(const std::string& program) {
+    fs::path name = program;
+    if (!name.has_extension()) name += ".exe";
+    std::vector<fs::path> dirs = {platform::programDir()};
+    if (const wchar_t* path = ::_wgetenv(L"PATH")) {
+        const std::wstring list = path;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t end = list.find(L';', start);
+            if (end == std::wstring::npos) end = list.size();
+            std::wstring dir = list.substr(start, end - start);
+            if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') dir = dir.substr(1, dir.size() - 2);
+            if (!dir.empty()) dirs.emplace_back(dir);
+            start = end + 1;
+        }
+    }
+    for (const fs::path& dir : dirs) {
+        std::error_code ec;
+        const fs::path candidate = dir / name;
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    return {};
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr DWORD kLookMs = 100;  // how often a wait looks at why it might not end
+
+std::string systemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string out;
+    if (n > 0 && text) {
+        std::wstring wide(text, n);
+        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
+            wide.pop_back();
+        out = fs::path(wide).string();
+    }
+    if (text) ::LocalFree(text);
+    return out.empty() ? "system error " + std::to_string(error) : out;
+}
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+// One argument of a command line, quoted so that the program's start-up code splits it back
+// exactly: backslashes are literal except before a quote.
+std::wstring quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    for (auto it = arg.begin();; ++it) {
+        std::size_t backslashes = 0;
+        while (it != arg.end() && *it == L'\\') ++it, ++backslashes;
+        if (it == arg.end()) {
+            out.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (*it == L'"') {
+            out.append(backslashes * 2 + 1, L'\\');
+        } else {
+            out.append(backslashes, L'\\');
+        }
+        out.push_back(*it);
+    }
+    out.push_back(L'"');
+    return out;
+}
+
+std::uintmax_t sizeOf(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// The server end of a named pipe ffmpeg opens as one of its inputs, written with overlapped I/O.
+struct OutboundPipe {
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    HANDLE event = nullptr;
+    std::wstring name;
+    bool connected = false;
+
+    ~OutboundPipe() { close(); }
+
+    // A name no other program can have taken first: FILE_FLAG_FIRST_PIPE_INSTANCE fails when one
+    // has, and the name carries this process and a random part.
+    bool create(const std::wstring& role, std::mt19937_64& random) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            name = L"\\\\.\\pipe\\demo33-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                   std::to_wstring(random()) + L"-" + role;
+            pipe = ::CreateNamedPipeW(name.c_str(),
+                                      PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                      PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 1 << 20, 0, 0,
+                                      nullptr);
+            if (pipe != INVALID_HANDLE_VALUE) break;
+            if (::GetLastError() != ERROR_ACCESS_DENIED && ::GetLastError() != ERROR_PIPE_BUSY) return false;
+        }
+        if (pipe == INVALID_HANDLE_VALUE) return false;
+        event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        return event != nullptr;
+    }
+
+    void close() {
+        if (pipe != INVALID_HANDLE_VALUE) ::CloseHandle(pipe), pipe = INVALID_HANDLE_VALUE;
+        if (event) ::CloseHandle(event), event = nullptr;
+    }
+};
+
+}  // namespace
+
+struct FfmpegProcess::Impl {
+    Watch watch;
+    PROCESS_INFORMATION child{};
+    bool started = false;
+    OutboundPipe video;
+    OutboundPipe audio;
+    HANDLE errors = nullptr;       // our end of ffmpeg's error output
+    HANDLE errorsChild = nullptr;  // ffmpeg's end, until it has started
+
+    std::mutex exitMutex;
+    bool exited = false;
+    DWORD exitCode = 0;
+
+    std::thread errorReader;
+    std::mutex errorMutex;
+    std::string errorText;
+    std::atomic<bool> errorsDone{false};
+    std::atomic<bool> stopReading{false};
+
+    std::thread audioWriter;
+    std::mutex audioMutex;
+    std::condition_variable audioReady;
+    std::deque<std::vector<std::int16_t>> audioQueue;
+    bool audioClosing = false;
+    std::string audioFailure;
+
+    bool reaped() {
+        std::lock_guard lock(exitMutex);
+        if (!exited && started && ::WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0) {
+            exited = true;
+            ::GetExitCodeProcess(child.hProcess, &exitCode);
+        }
+        return exited;
+    }
+
+    std::string lastLine() {
+        std::lock_guard lock(errorMutex);
+        std::string text = errorText;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        const auto nl = text.find_last_of("\r\n");
+        return nl == std::string::npos ? text : text.substr(nl + 1);
+    }
+
+    void drainErrors() {
+        if (!errorReader.joinable()) return;
+        for (int i = 0; i < 100 && !errorsDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    std::string stopped() {
+        for (int i = 0; i < 100 && !reaped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        drainErrors();
+        const std::string said = lastLine();
+        return said.empty() ? std::string("ffmpeg stopped") : "ffmpeg stopped: " + said;
+    }
+
+    std::string whyEnd(Clock::time_point progress) {
+        if (watch.cancel && watch.cancel->load()) return "interrupted";
+        if (reaped()) return stopped();
+        const auto idle = Clock::now() - progress;
+        if (idle >= std::chrono::seconds(1)) {
+            const auto free = freeBytes(watch.output.has_parent_path() ? watch.output.parent_path() : ".");
+            if (free && *free == 0) return "disk full";
+        }
+        if (idle >= watch.stallLimit)
+            return "ffmpeg stopped taking data" + [&] {
+                const std::string said = lastLine();
+                return said.empty() ? std::string() : ": " + said;
+            }();
+        return {};
+    }
+
+    // Waits for an overlapped operation on `pipe` to complete, looking at why it might never.
+    // Empty with the bytes moved, or why it ended.
+    std::string finish(OutboundPipe& pipe, OVERLAPPED& op, Clock::time_point progress, DWORD& moved) {
+        for (;;) {
+            if (::WaitForSingleObject(pipe.event, kLookMs) == WAIT_OBJECT_0) break;
+            if (auto why = whyEnd(progress); !why.empty()) {
+                ::CancelIoEx(pipe.pipe, &op);
+                ::GetOverlappedResult(pipe.pipe, &op, &moved, TRUE);
+                return why;
+            }
+        }
+        if (!::GetOverlappedResult(pipe.pipe, &op, &moved, FALSE)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+                return stopped();
+            return systemMessage(error);
+        }
+        return {};
+    }
+
+    // Waits until ffmpeg has opened the pipe (it opens its inputs one after the other).
+    std::string connect(OutboundPipe& pipe) {
+        if (pipe.connected) return {};
+        OVERLAPPED op{};
+        op.hEvent = pipe.event;
+        ::ResetEvent(pipe.event);
+        if (!::ConnectNamedPipe(pipe.pipe, &op)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_IO_PENDING) {
+                DWORD ignored = 0;
+                if (auto why = finish(pipe, op, Clock::now(), ignored); !why.empty()) return why;
+            } else if (error != ERROR_PIPE_CONNECTED) {
+                return systemMessage(error);
+            }
+        }
+        pipe.connected = true;
+        return {};
+    }
+
+    std::string writeAll(OutboundPipe& pipe, const void* data, std::size_t size) {
+        if (pipe.pipe == INVALID_HANDLE_VALUE) return "the pipe to ffmpeg is closed";
+        if (auto why = connect(pipe); !why.empty()) return why;
+        const auto* p = static_cast<const char*>(data);
+        auto progress = Clock::now();
+        while (size > 0) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 16));
+            OVERLAPPED op{};
+            op.hEvent = pipe.event;
+            ::ResetEvent(pipe.event);
+            DWORD written = 0;
+            if (!::WriteFile(pipe.pipe, p, chunk, nullptr, &op)) {
+                const DWORD error = ::GetLastError();
+                if (error != ERROR_IO_PENDING) {
+                    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return stopped();
+                    return systemMessage(error);
+                }
+            }
+            if (auto why = finish(pipe, op, progress, written); !why.empty()) return why;
+            p += written;
+            size -= written;
+            if (written > 0) progress = Clock::now();
+        }
+        return {};
+    }
+
+    void readErrors() {
+        char buf[1024];
+        for (;;) {
+            DWORD available = 0;
+            if (!::PeekNamedPipe(errors, nullptr, 0, nullptr, &available, nullptr)) break;  // ffmpeg has gone
+            if (available == 0) {
+                if (stopReading.load()) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            DWORD n = 0;
+            if (!::ReadFile(errors, buf, std::min<DWORD>(available, sizeof buf), &n, nullptr) || n == 0) break;
+            std::lock_guard lock(errorMutex);
+            errorText.append(buf, n);
+            if (errorText.size() > 8192) errorText.erase(0, errorText.size() - 8192);
+        }
+        errorsDone = true;
+    }
+
+    void writeAudio() {
+        for (;;) {
+            std::vector<std::int16_t> chunk;
+            {
+                std::unique_lock lock(audioMutex);
+                audioReady.wait(lock, [&] { return !audioQueue.empty() || audioClosing; });
+                if (audioQueue.empty()) break;
+                chunk = std::move(audioQueue.front());
+                audioQueue.pop_front();
+                if (!audioFailure.empty()) continue;
+            }
+            std::string why = writeAll(audio, chunk.data(), chunk.size() * sizeof(std::int16_t));
+            if (!why.empty()) {
+                std::lock_guard lock(audioMutex);
+                audioFailure = std::move(why);
+                audioQueue.clear();
+            }
+        }
+        audio.close();
+    }
+};
+
+FfmpegProcess::FfmpegProcess(Watch watch) : impl_(std::make_unique<Impl>()) {
+    Impl& p = *impl_;
+    p.watch = std::move(watch);
+    std::mt19937_64 random(std::random_device{}());
+    if (!p.video.create(L"video", random) || !p.audio.create(L"audio", random))
+        throw RecordError("cannot start ffmpeg: cannot make a pipe: " + systemMessage(::GetLastError()));
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!::CreatePipe(&p.errors, &p.errorsChild, &inherited, 0))
+        throw RecordError("cannot start ffmpeg: cannot make a pipe: " + systemMessage(::GetLastError()));
+    ::SetHandleInformation(p.errors, HANDLE_FLAG_INHERIT, 0);
+    videoInput_ = fs::path(p.video.name).string();
+    audioInput_ = fs::path(p.audio.name).string();
+}
+
+void FfmpegProcess::start(const fs::path& program, const std::vector<std::string>& args) {
+    Impl& p = *impl_;
+    std::wstring commandLine;
+    for (const std::string& a : args) {
+        if (!commandLine.empty()) commandLine += L' ';
+        commandLine += quoted(wide(a));
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE nulIn = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
+                                 0, nullptr);
+    HANDLE nulOut = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                  OPEN_EXISTING, 0, nullptr);
+
+    // ffmpeg inherits these three handles and no other the program happens to have open.
+    HANDLE inherit[3] = {nulIn, nulOut, p.errorsChild};
+    SIZE_T attributeBytes = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeBytes);
+    std::vector<char> attributeMemory(attributeBytes);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeMemory.data());
+    bool haveList = ::InitializeProcThreadAttributeList(attributes, 1, 0, &attributeBytes) &&
+                    ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit,
+                                                sizeof inherit, nullptr, nullptr);
+
+    STARTUPINFOEXW info{};
+    info.StartupInfo.cb = sizeof info;
+    info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    info.StartupInfo.hStdInput = nulIn;
+    info.StartupInfo.hStdOutput = nulOut;
+    info.StartupInfo.hStdError = p.errorsChild;
+    if (haveList) info.lpAttributeList = attributes;
+    // No console of its own: Ctrl+C and a closed console are for the show, which then stops the
+    // recording itself, and must not end ffmpeg behind its back.
+    const DWORD flags =
+        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (haveList ? EXTENDED_STARTUPINFO_PRESENT : DWORD{0});
+    const BOOL ok = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                     nullptr, &info.StartupInfo, &p.child);
+    const DWORD error = ::GetLastError();
+    if (haveList) ::DeleteProcThreadAttributeList(attributes);
+    for (HANDLE h : {nulIn, nulOut, p.errorsChild})
+        if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    p.errorsChild = nullptr;
+    if (!ok) throw RecordError("cannot start " + program.string() + ": " + systemMessage(error));
+    ::CloseHandle(p.child.hThread);
+    p.child.hThread = nullptr;
+    p.started = true;
+
+    p.errorReader = std::thread([&p] { p.readErrors(); });
+    p.audioWriter = std::thread([&p] { p.writeAudio(); });
+}
+
+FfmpegProcess::~FfmpegProcess() {
+    kill();
+    std::string ignored;
+    closeInputs(true, ignored);
+    wait(ignored);
+    Impl& p = *impl_;
+    p.audio.close();
+    if (p.errorsChild) ::CloseHandle(p.errorsChild);
+}
+
+bool FfmpegProcess::writeVideo(const std::uint8_t* data, std::size_t bytes, std::string& cause) {
+    cause = impl_->writeAll(impl_->video, data, bytes);
+    return cause.empty();
+}
+
+void FfmpegProcess::pushAudio(const std::int16_t* stereo, std::size_t frames) {
+    Impl& p = *impl_;
+    {
+        std::lock_guard lock(p.audioMutex);
+        if (!p.audioFailure.empty()) return;
+        if (p.audioQueue.empty() || p.audioQueue.back().size() >= 32768) p.audioQueue.emplace_back();
+        auto& back = p.audioQueue.back();
+        back.insert(back.end(), stereo, stereo + 2 * frames);
+    }
+    p.audioReady.notify_one();
+}
+
+bool FfmpegProcess::closeInputs(bool dropAudio, std::string& cause) {
+    Impl& p = *impl_;
+    // What was written stays in the pipe for ffmpeg to read; closing our end ends its input there.
+    if (p.video.pipe != INVALID_HANDLE_VALUE) {
+        p.video.close();
+    }
+    if (p.audioWriter.joinable()) {
+        {
+            std::lock_guard lock(p.audioMutex);
+            p.audioClosing = true;
+            if (dropAudio) p.audioQueue.clear();
+        }
+        p.audioReady.notify_one();
+        p.audioWriter.join();
+    }
+    std::lock_guard lock(p.audioMutex);
+    cause = p.audioFailure;
+    return cause.empty();
+}
+
+bool FfmpegProcess::wait(std::string& cause) {
+    Impl& p = *impl_;
+    cause.clear();
+    if (p.started && p.child.hProcess) {
+        auto progress = Clock::now();
+        std::uintmax_t size = sizeOf(p.watch.output);
+        while (!p.reaped()) {
+            if (p.watch.cancel && p.watch.cancel->load()) {
+                cause = "interrupted";
+                break;
+            }
+            ::WaitForSingleObject(p.child.hProcess, kLookMs);
+            if (const auto now = sizeOf(p.watch.output); now != size) size = now, progress = Clock::now();
+            if (p.reaped()) break;
+            const auto idle = Clock::now() - progress;
+            const auto free = freeBytes(p.watch.output.has_parent_path() ? p.watch.output.parent_path() : ".");
+            if (idle >= std::chrono::seconds(1) && free && *free == 0) {
+                cause = "disk full";
+                break;
+            }
+            if (idle >= p.watch.stallLimit) {
+                cause = "ffmpeg stopped finishing the video";
+                break;
+            }
+        }
+        if (!cause.empty()) {
+            ::TerminateProcess(p.child.hProcess, 1);
+            ::WaitForSingleObject(p.child.hProcess, INFINITE);
+            p.reaped();
+        }
+        if (cause.empty() && p.exitCode != 0) cause = p.stopped();
+        ::CloseHandle(p.child.hProcess);
+        p.child.hProcess = nullptr;
+        p.started = false;
+    }
+    p.drainErrors();
+    p.stopReading = true;
+    if (p.errorReader.joinable()) p.errorReader.join();
+    if (p.errors) ::CloseHandle(p.errors), p.errors = nullptr;
+    return cause.empty();
+}
+
+void FfmpegProcess::kill() {
+    if (impl_->started && !impl_->reaped()) ::TerminateProcess(impl_->child.hProcess, 1);
+}
+
+std::string FfmpegProcess::lastMessage() { return impl_->lastLine(); }
+
+}  // namespace app
