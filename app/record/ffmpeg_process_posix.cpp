@@ -9,14 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 
 #include "app/os.h"
+#include "app/record/ffmpeg_child.h"
 #include "app/record/ffmpeg_process.h"
 #include "app/record/frame_sink.h"
 
@@ -48,8 +47,8 @@ fs::path findProgram(const std::string& program) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kLook{100};  // how often a wait looks at why it might not end
+using Clock = FfmpegChild::Clock;
+constexpr auto kLook = FfmpegChild::kLook;
 
 std::string errnoText() { return std::strerror(errno); }
 
@@ -63,16 +62,11 @@ int highDescriptor(int fd) {
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-std::uintmax_t sizeOf(const fs::path& path) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    return ec ? 0 : size;
-}
-
 }  // namespace
 
-struct FfmpegProcess::Impl {
-    Watch watch;
+struct FfmpegProcess::Impl : FfmpegChild {
+    using FfmpegChild::FfmpegChild;
+
     pid_t pid = -1;
     int video = -1;
     int audio = -1;
@@ -86,20 +80,9 @@ struct FfmpegProcess::Impl {
     int status = 0;
 
     std::thread errorReader;
-    std::mutex errorMutex;
-    std::string errorText;
-    std::atomic<bool> errorsDone{false};   // ffmpeg's error output has ended
     std::atomic<bool> stopReading{false};  // a child of ffmpeg may hold it open: stop anyway
 
-    std::thread audioWriter;
-    std::mutex audioMutex;
-    std::condition_variable audioReady;
-    std::deque<std::vector<std::int16_t>> audioQueue;
-    bool audioClosing = false;
-    std::string audioFailure;  // why the audio could not all be written
-
-    // True once ffmpeg has exited (collected without waiting).
-    bool reaped() {
+    bool reaped() override {
         std::lock_guard lock(exitMutex);
         if (!exited && pid > 0) {
             int st = 0;
@@ -109,44 +92,7 @@ struct FfmpegProcess::Impl {
         return exited;
     }
 
-    std::string lastLine() {
-        std::lock_guard lock(errorMutex);
-        std::string text = errorText;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        const auto nl = text.find_last_of("\r\n");
-        return nl == std::string::npos ? text : text.substr(nl + 1);
-    }
-
-    // Once ffmpeg has gone, what it said last is wanted: give its error output a moment to end.
-    void drainErrors() {
-        if (!errorReader.joinable()) return;  // ffmpeg never started
-        for (int i = 0; i < 100 && !errorsDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-
-    // The cause when ffmpeg has gone (or is going: its pipes close just before it can be waited for).
-    std::string stopped() {
-        for (int i = 0; i < 100 && !reaped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        drainErrors();
-        const std::string said = lastLine();
-        return said.empty() ? std::string("ffmpeg stopped") : "ffmpeg stopped: " + said;
-    }
-
-    // Why a wait that has seen no progress since `progress` must end now; empty to go on.
-    std::string whyEnd(Clock::time_point progress) {
-        if (watch.cancel && watch.cancel->load()) return "interrupted";
-        if (reaped()) return stopped();
-        const auto idle = Clock::now() - progress;
-        if (idle >= std::chrono::seconds(1)) {
-            const auto free = freeBytes(watch.output.has_parent_path() ? watch.output.parent_path() : ".");
-            if (free && *free == 0) return "disk full";
-        }
-        if (idle >= watch.stallLimit)
-            return "ffmpeg stopped taking data" + [&] {
-                const std::string said = lastLine();
-                return said.empty() ? std::string() : ": " + said;
-            }();
-        return {};
-    }
+    std::string stopped() { return FfmpegChild::stopped(errorReader.joinable()); }
 
     // Writes all of `size` bytes to the non-blocking `fd`; empty, or why it could not.
     std::string writeAll(int fd, const void* data, std::size_t size) {
@@ -165,7 +111,7 @@ struct FfmpegProcess::Impl {
                 if (errno == EPIPE) return stopped();
                 return errnoText();
             }
-            if (auto why = whyEnd(progress); !why.empty()) return why;
+            if (auto why = whyEnd(progress, true); !why.empty()) return why;
             pollfd out{fd, POLLOUT, 0};
             ::poll(&out, 1, static_cast<int>(kLook.count()));
         }
@@ -185,39 +131,14 @@ struct FfmpegProcess::Impl {
             const ssize_t n = ready < 0 ? -1 : ::read(errors, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
-            std::lock_guard lock(errorMutex);
-            errorText.append(buf, static_cast<std::size_t>(n));
-            if (errorText.size() > 8192) errorText.erase(0, errorText.size() - 8192);
+            appendErrors(buf, static_cast<std::size_t>(n));
         }
-        errorsDone = true;
-    }
-
-    void writeAudio() {
-        for (;;) {
-            std::vector<std::int16_t> chunk;
-            {
-                std::unique_lock lock(audioMutex);
-                audioReady.wait(lock, [&] { return !audioQueue.empty() || audioClosing; });
-                if (audioQueue.empty()) break;
-                chunk = std::move(audioQueue.front());
-                audioQueue.pop_front();
-                if (!audioFailure.empty()) continue;
-            }
-            std::string why = writeAll(audio, chunk.data(), chunk.size() * sizeof(std::int16_t));
-            if (!why.empty()) {
-                std::lock_guard lock(audioMutex);
-                audioFailure = std::move(why);
-                audioQueue.clear();
-            }
-        }
-        ::close(audio);
-        audio = -1;
+        errorsEnded();
     }
 };
 
-FfmpegProcess::FfmpegProcess(Watch watch) : impl_(std::make_unique<Impl>()) {
+FfmpegProcess::FfmpegProcess(Watch watch) : impl_(std::make_unique<Impl>(std::move(watch))) {
     Impl& p = *impl_;
-    p.watch = std::move(watch);
     int videoPipe[2], audioPipe[2], errorPipe[2];
     if (::pipe2(videoPipe, O_CLOEXEC) != 0) throw RecordError("cannot start ffmpeg: " + errnoText());
     if (::pipe2(audioPipe, O_CLOEXEC) != 0) {
@@ -278,7 +199,8 @@ void FfmpegProcess::start(const fs::path& program, const std::vector<std::string
     p.pipeSignalSet = ::sigaction(SIGPIPE, &ignore, &p.oldPipe) == 0;
 
     p.errorReader = std::thread([&p] { p.readErrors(); });
-    p.audioWriter = std::thread([&p] { p.writeAudio(); });
+    p.startAudioWriter([&p](const void* data, std::size_t size) { return p.writeAll(p.audio, data, size); },
+                       [&p] { ::close(p.audio), p.audio = -1; });
 }
 
 FfmpegProcess::~FfmpegProcess() {
@@ -296,32 +218,12 @@ bool FfmpegProcess::writeVideo(const std::uint8_t* data, std::size_t bytes, std:
     return cause.empty();
 }
 
-void FfmpegProcess::pushAudio(const std::int16_t* stereo, std::size_t frames) {
-    Impl& p = *impl_;
-    {
-        std::lock_guard lock(p.audioMutex);
-        if (!p.audioFailure.empty()) return;
-        if (p.audioQueue.empty() || p.audioQueue.back().size() >= 32768) p.audioQueue.emplace_back();
-        auto& back = p.audioQueue.back();
-        back.insert(back.end(), stereo, stereo + 2 * frames);
-    }
-    p.audioReady.notify_one();
-}
+void FfmpegProcess::pushAudio(const std::int16_t* stereo, std::size_t frames) { impl_->pushAudio(stereo, frames); }
 
 bool FfmpegProcess::closeInputs(bool dropAudio, std::string& cause) {
     Impl& p = *impl_;
     if (p.video >= 0) ::close(p.video), p.video = -1;
-    if (p.audioWriter.joinable()) {
-        {
-            std::lock_guard lock(p.audioMutex);
-            p.audioClosing = true;
-            if (dropAudio) p.audioQueue.clear();
-        }
-        p.audioReady.notify_one();
-        p.audioWriter.join();
-    }
-    std::lock_guard lock(p.audioMutex);
-    cause = p.audioFailure;
+    cause = p.closeAudio(dropAudio);
     return cause.empty();
 }
 
@@ -329,29 +231,7 @@ bool FfmpegProcess::wait(std::string& cause) {
     Impl& p = *impl_;
     cause.clear();
     if (p.pid > 0) {
-        // Finishing a video (the index of an .mp4 is written last) takes a moment; the file growing
-        // is the sign that ffmpeg is still at work.
-        auto progress = Clock::now();
-        std::uintmax_t size = sizeOf(p.watch.output);
-        while (!p.reaped()) {
-            if (p.watch.cancel && p.watch.cancel->load()) {
-                cause = "interrupted";
-                break;
-            }
-            std::this_thread::sleep_for(kLook);
-            if (const auto now = sizeOf(p.watch.output); now != size) size = now, progress = Clock::now();
-            if (p.reaped()) break;
-            const auto idle = Clock::now() - progress;
-            const auto free = freeBytes(p.watch.output.has_parent_path() ? p.watch.output.parent_path() : ".");
-            if (idle >= std::chrono::seconds(1) && free && *free == 0) {
-                cause = "disk full";
-                break;
-            }
-            if (idle >= p.watch.stallLimit) {
-                cause = "ffmpeg stopped finishing the video";
-                break;
-            }
-        }
+        cause = p.waitForExit([] { std::this_thread::sleep_for(kLook); });
         if (!cause.empty()) {
             ::kill(p.pid, SIGKILL);
             std::lock_guard lock(p.exitMutex);
@@ -364,7 +244,7 @@ bool FfmpegProcess::wait(std::string& cause) {
         if (cause.empty() && !(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0)) cause = p.stopped();
         p.pid = -1;
     }
-    p.drainErrors();
+    p.drainErrors(p.errorReader.joinable());
     p.stopReading = true;
     if (p.errorReader.joinable()) p.errorReader.join();
     if (p.errors >= 0) ::close(p.errors), p.errors = -1;

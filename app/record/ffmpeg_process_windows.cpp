@@ -5,14 +5,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <random>
 #include <thread>
 
-#include "app/os.h"
+#include "app/record/ffmpeg_child.h"
 #include "app/record/ffmpeg_process.h"
 #include "app/record/frame_sink.h"
 #include "platform/files.h"
@@ -50,8 +48,8 @@ fs::path findProgram(const std::string& program) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr DWORD kLookMs = 100;  // how often a wait looks at why it might not end
+using Clock = FfmpegChild::Clock;
+constexpr DWORD kLookMs = static_cast<DWORD>(FfmpegChild::kLook.count());
 
 std::string systemMessage(DWORD error) {
     wchar_t* text = nullptr;
@@ -100,12 +98,6 @@ std::wstring quoted(const std::wstring& arg) {
     return out;
 }
 
-std::uintmax_t sizeOf(const fs::path& path) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    return ec ? 0 : size;
-}
-
 // The server end of a named pipe ffmpeg opens as one of its inputs, written with overlapped I/O.
 struct OutboundPipe {
     HANDLE pipe = INVALID_HANDLE_VALUE;
@@ -141,8 +133,9 @@ struct OutboundPipe {
 
 }  // namespace
 
-struct FfmpegProcess::Impl {
-    Watch watch;
+struct FfmpegProcess::Impl : FfmpegChild {
+    using FfmpegChild::FfmpegChild;
+
     PROCESS_INFORMATION child{};
     bool started = false;
     OutboundPipe video;
@@ -155,19 +148,9 @@ struct FfmpegProcess::Impl {
     DWORD exitCode = 0;
 
     std::thread errorReader;
-    std::mutex errorMutex;
-    std::string errorText;
-    std::atomic<bool> errorsDone{false};
     std::atomic<bool> stopReading{false};
 
-    std::thread audioWriter;
-    std::mutex audioMutex;
-    std::condition_variable audioReady;
-    std::deque<std::vector<std::int16_t>> audioQueue;
-    bool audioClosing = false;
-    std::string audioFailure;
-
-    bool reaped() {
+    bool reaped() override {
         std::lock_guard lock(exitMutex);
         if (!exited && started && ::WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0) {
             exited = true;
@@ -176,41 +159,8 @@ struct FfmpegProcess::Impl {
         return exited;
     }
 
-    std::string lastLine() {
-        std::lock_guard lock(errorMutex);
-        std::string text = errorText;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        const auto nl = text.find_last_of("\r\n");
-        return nl == std::string::npos ? text : text.substr(nl + 1);
-    }
-
-    void drainErrors() {
-        if (!errorReader.joinable()) return;
-        for (int i = 0; i < 100 && !errorsDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-
-    std::string stopped() {
-        for (int i = 0; i < 100 && !reaped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        drainErrors();
-        const std::string said = lastLine();
-        return said.empty() ? std::string("ffmpeg stopped") : "ffmpeg stopped: " + said;
-    }
-
-    std::string whyEnd(Clock::time_point progress) {
-        if (watch.cancel && watch.cancel->load()) return "interrupted";
-        if (reaped()) return stopped();
-        const auto idle = Clock::now() - progress;
-        if (idle >= std::chrono::seconds(1)) {
-            const auto free = freeBytes(watch.output.has_parent_path() ? watch.output.parent_path() : ".");
-            if (free && *free == 0) return "disk full";
-        }
-        if (idle >= watch.stallLimit)
-            return "ffmpeg stopped taking data" + [&] {
-                const std::string said = lastLine();
-                return said.empty() ? std::string() : ": " + said;
-            }();
-        return {};
-    }
+    std::string stopped() { return FfmpegChild::stopped(errorReader.joinable()); }
+    std::string whyEnd(Clock::time_point progress) { return FfmpegChild::whyEnd(progress, true); }
 
     // Waits for an overlapped operation on `pipe` to complete, looking at why it might never.
     // Empty with the bytes moved, or why it ended.
@@ -289,38 +239,14 @@ struct FfmpegProcess::Impl {
             }
             DWORD n = 0;
             if (!::ReadFile(errors, buf, std::min<DWORD>(available, sizeof buf), &n, nullptr) || n == 0) break;
-            std::lock_guard lock(errorMutex);
-            errorText.append(buf, n);
-            if (errorText.size() > 8192) errorText.erase(0, errorText.size() - 8192);
+            appendErrors(buf, n);
         }
-        errorsDone = true;
-    }
-
-    void writeAudio() {
-        for (;;) {
-            std::vector<std::int16_t> chunk;
-            {
-                std::unique_lock lock(audioMutex);
-                audioReady.wait(lock, [&] { return !audioQueue.empty() || audioClosing; });
-                if (audioQueue.empty()) break;
-                chunk = std::move(audioQueue.front());
-                audioQueue.pop_front();
-                if (!audioFailure.empty()) continue;
-            }
-            std::string why = writeAll(audio, chunk.data(), chunk.size() * sizeof(std::int16_t));
-            if (!why.empty()) {
-                std::lock_guard lock(audioMutex);
-                audioFailure = std::move(why);
-                audioQueue.clear();
-            }
-        }
-        audio.close();
+        errorsEnded();
     }
 };
 
-FfmpegProcess::FfmpegProcess(Watch watch) : impl_(std::make_unique<Impl>()) {
+FfmpegProcess::FfmpegProcess(Watch watch) : impl_(std::make_unique<Impl>(std::move(watch))) {
     Impl& p = *impl_;
-    p.watch = std::move(watch);
     std::mt19937_64 random(std::random_device{}());
     if (!p.video.create(L"video", random) || !p.audio.create(L"audio", random))
         throw RecordError("cannot start ffmpeg: cannot make a pipe: " + systemMessage(::GetLastError()));
@@ -379,7 +305,8 @@ void FfmpegProcess::start(const fs::path& program, const std::vector<std::string
     p.started = true;
 
     p.errorReader = std::thread([&p] { p.readErrors(); });
-    p.audioWriter = std::thread([&p] { p.writeAudio(); });
+    p.startAudioWriter([&p](const void* data, std::size_t size) { return p.writeAll(p.audio, data, size); },
+                       [&p] { p.audio.close(); });
 }
 
 FfmpegProcess::~FfmpegProcess() {
@@ -397,35 +324,13 @@ bool FfmpegProcess::writeVideo(const std::uint8_t* data, std::size_t bytes, std:
     return cause.empty();
 }
 
-void FfmpegProcess::pushAudio(const std::int16_t* stereo, std::size_t frames) {
-    Impl& p = *impl_;
-    {
-        std::lock_guard lock(p.audioMutex);
-        if (!p.audioFailure.empty()) return;
-        if (p.audioQueue.empty() || p.audioQueue.back().size() >= 32768) p.audioQueue.emplace_back();
-        auto& back = p.audioQueue.back();
-        back.insert(back.end(), stereo, stereo + 2 * frames);
-    }
-    p.audioReady.notify_one();
-}
+void FfmpegProcess::pushAudio(const std::int16_t* stereo, std::size_t frames) { impl_->pushAudio(stereo, frames); }
 
 bool FfmpegProcess::closeInputs(bool dropAudio, std::string& cause) {
     Impl& p = *impl_;
     // What was written stays in the pipe for ffmpeg to read; closing our end ends its input there.
-    if (p.video.pipe != INVALID_HANDLE_VALUE) {
-        p.video.close();
-    }
-    if (p.audioWriter.joinable()) {
-        {
-            std::lock_guard lock(p.audioMutex);
-            p.audioClosing = true;
-            if (dropAudio) p.audioQueue.clear();
-        }
-        p.audioReady.notify_one();
-        p.audioWriter.join();
-    }
-    std::lock_guard lock(p.audioMutex);
-    cause = p.audioFailure;
+    p.video.close();
+    cause = p.closeAudio(dropAudio);
     return cause.empty();
 }
 
@@ -433,27 +338,7 @@ bool FfmpegProcess::wait(std::string& cause) {
     Impl& p = *impl_;
     cause.clear();
     if (p.started && p.child.hProcess) {
-        auto progress = Clock::now();
-        std::uintmax_t size = sizeOf(p.watch.output);
-        while (!p.reaped()) {
-            if (p.watch.cancel && p.watch.cancel->load()) {
-                cause = "interrupted";
-                break;
-            }
-            ::WaitForSingleObject(p.child.hProcess, kLookMs);
-            if (const auto now = sizeOf(p.watch.output); now != size) size = now, progress = Clock::now();
-            if (p.reaped()) break;
-            const auto idle = Clock::now() - progress;
-            const auto free = freeBytes(p.watch.output.has_parent_path() ? p.watch.output.parent_path() : ".");
-            if (idle >= std::chrono::seconds(1) && free && *free == 0) {
-                cause = "disk full";
-                break;
-            }
-            if (idle >= p.watch.stallLimit) {
-                cause = "ffmpeg stopped finishing the video";
-                break;
-            }
-        }
+        cause = p.waitForExit([&p] { ::WaitForSingleObject(p.child.hProcess, kLookMs); });
         if (!cause.empty()) {
             ::TerminateProcess(p.child.hProcess, 1);
             ::WaitForSingleObject(p.child.hProcess, INFINITE);
@@ -464,7 +349,7 @@ bool FfmpegProcess::wait(std::string& cause) {
         p.child.hProcess = nullptr;
         p.started = false;
     }
-    p.drainErrors();
+    p.drainErrors(p.errorReader.joinable());
     p.stopReading = true;
     if (p.errorReader.joinable()) p.errorReader.join();
     if (p.errors) ::CloseHandle(p.errors), p.errors = nullptr;
