@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "app/signals.h"
 #include "host/scenes.h"
 
 #ifndef DEMO33_VERSION
@@ -62,12 +63,12 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         "Esc ends the show; Alt+Enter or F11 toggles full screen; F12 saves a screenshot; PageDown skips to the\n"
         "next scene, PageUp back to the start of this one (or the one before); Space pauses."};
     cli.set_version_flag("--version", std::string("demo33 ") + DEMO33_VERSION);
-    cli.footer(
-        "Exit codes: 0 the show ended (also by Esc, the window closed, Ctrl+C, SIGTERM or SIGHUP); 1 the module "
-        "refused or not found, the memory manager failed, no window, the trace not written, or a recording "
-        "failed (disk full, ffmpeg missing or stopped); 2 a bad option or --record name, or the picture "
-        "archive not found; 5 the archive not readable (permission, a folder); 100 the archive too short; "
-        "130 a recording or timedemo interrupted.\n");
+    cli.footer(std::string("Exit codes: 0 the show ended (also by Esc, the window closed, ") + kQuitRequestsInWords +
+               "); 1 the module "
+               "refused or not found, the memory manager failed, no window, the trace not written, or a recording "
+               "failed (disk full, ffmpeg missing or stopped); 2 a bad option or --record name, or the picture "
+               "archive not found; 5 the archive not readable (permission, a folder); 100 the archive too short; "
+               "130 a recording or timedemo interrupted.\n");
 
     cli.add_option("args", options.showArgs,
                    "Parameters of the show itself; only the first is looked at: \"nosound\" plays the music on "

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     for (const std::string& a : arguments) args.push_back(a.c_str());
     args.push_back(nullptr);
     app::Options options;
-    if (const int code = app::parseCommandLine(static_cast<int>(arguments.size()), args.data(), options, std::cout,
-                                               std::cerr);
+    if (const int code =
+            app::parseCommandLine(static_cast<int>(arguments.size()), args.data(), options, std::cout, std::cerr);
         code >= 0)
         return code;
     try {

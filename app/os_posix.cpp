@@ -1,3 +1,5 @@
+#include "app/os.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
-
-#include "app/os.h"
 
 namespace app {
 

@@ -16,6 +16,9 @@
 
 namespace app {
 
+// What asks the show to leave on this system, in words for --help: "Ctrl+C, SIGTERM or SIGHUP".
+extern const char* const kQuitRequestsInWords;
+
 class QuitSignals {
 public:
     enum class SecondSignal { ExitAtOnce, KeepCleaningUp };

@@ -6,6 +6,8 @@
 
 namespace app {
 
+const char* const kQuitRequestsInWords = "Ctrl+C, SIGTERM or SIGHUP";
+
 namespace {
 
 std::atomic<std::atomic<bool>*> gFlag{nullptr};

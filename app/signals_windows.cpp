@@ -3,13 +3,15 @@
 // leaves at its next music refresh. When the console closes, the process ends as soon as the
 // handler returns, so the handler waits (up to a few seconds, as the system allows) until the
 // show has left and the handlers are taken down, so a recording still removes what it wrote.
+#include "app/signals.h"
+
 #include <windows.h>
 
 #include <cstdlib>
 
-#include "app/signals.h"
-
 namespace app {
+
+const char* const kQuitRequestsInWords = "Ctrl+C, Ctrl+Break or the console closed";
 
 namespace {
 

@@ -59,8 +59,7 @@ std::string systemMessage(DWORD error) {
     std::string out;
     if (n > 0 && text) {
         std::wstring wide(text, n);
-        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
-            wide.pop_back();
+        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.')) wide.pop_back();
         out = fs::path(wide).string();
     }
     if (text) ::LocalFree(text);
@@ -113,10 +112,9 @@ struct OutboundPipe {
         for (int attempt = 0; attempt < 8; ++attempt) {
             name = L"\\\\.\\pipe\\demo33-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                    std::to_wstring(random()) + L"-" + role;
-            pipe = ::CreateNamedPipeW(name.c_str(),
-                                      PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                      PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 1 << 20, 0, 0,
-                                      nullptr);
+            pipe = ::CreateNamedPipeW(
+                name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 1 << 20, 0, 0, nullptr);
             if (pipe != INVALID_HANDLE_VALUE) break;
             if (::GetLastError() != ERROR_ACCESS_DENIED && ::GetLastError() != ERROR_PIPE_BUSY) return false;
         }
@@ -266,10 +264,10 @@ void FfmpegProcess::start(const fs::path& program, const std::vector<std::string
         commandLine += quoted(wide(a));
     }
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE nulIn = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
-                                 0, nullptr);
-    HANDLE nulOut = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                  OPEN_EXISTING, 0, nullptr);
+    HANDLE nulIn =
+        ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+    HANDLE nulOut =
+        ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
 
     // ffmpeg inherits these three handles and no other the program happens to have open.
     HANDLE inherit[3] = {nulIn, nulOut, p.errorsChild};

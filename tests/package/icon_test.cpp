@@ -52,8 +52,8 @@ TEST(Icon, WindowsIconFileHoldsEveryImageAsPng) {
     const auto dir = std::filesystem::temp_directory_path() / "ico_test";
     std::filesystem::create_directories(dir);
     const auto path = dir / "demo33.ico";
-    demo33::pictures::write_ico(path.string(), {demo33::pictures::make_icon(pictures, 16),
-                                                demo33::pictures::make_icon(pictures, 256)});
+    demo33::pictures::write_ico(
+        path.string(), {demo33::pictures::make_icon(pictures, 16), demo33::pictures::make_icon(pictures, 256)});
     std::ifstream in(path, std::ios::binary);
     const std::string ico{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(ico.at(at))); };

@@ -17,8 +17,8 @@
 namespace {
 
 long long readAll(const std::string& input) {
-    std::FILE* f = input.rfind("pipe:", 0) == 0 ? fdopen(std::atoi(input.c_str() + 5), "rb")
-                                                : std::fopen(input.c_str(), "rb");
+    std::FILE* f =
+        input.rfind("pipe:", 0) == 0 ? fdopen(std::atoi(input.c_str() + 5), "rb") : std::fopen(input.c_str(), "rb");
     if (!f) {
         std::fprintf(stderr, "%s: cannot open: %s\n", input.c_str(), std::strerror(errno));
         std::exit(1);

@@ -3,10 +3,9 @@
 #ifdef _WIN32
 #include <windows.h>
 // After windows.h:
-#include <tlhelp32.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <tlhelp32.h>
 #else
 #include <signal.h>
 #include <unistd.h>

@@ -112,14 +112,16 @@ void write_ico(const std::string& path, const std::vector<RgbaImage>& images) {
   }
   std::string ico;
   const auto put16 = [&](unsigned v) { ico += static_cast<char>(v & 0xff), ico += static_cast<char>(v >> 8 & 0xff); };
-  const auto put32 = [&](std::size_t v) { put16(static_cast<unsigned>(v & 0xffff)), put16(static_cast<unsigned>(v >> 16)); };
+  const auto put32 = [&](std::size_t v) {
+    put16(static_cast<unsigned>(v & 0xffff)), put16(static_cast<unsigned>(v >> 16));
+  };
   put16(0), put16(1), put16(static_cast<unsigned>(images.size()));
   std::size_t offset = 6 + 16 * images.size();
   for (std::size_t i = 0; i < images.size(); ++i) {
     ico += static_cast<char>(images[i].width & 0xff);
     ico += static_cast<char>(images[i].height & 0xff);
     ico += '\0', ico += '\0';  // no palette, reserved
-    put16(1), put16(32);        // planes, bits per pixel
+    put16(1), put16(32);       // planes, bits per pixel
     put32(pngs[i].size()), put32(offset);
     offset += pngs[i].size();
   }
