@@ -97,7 +97,10 @@ void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name
 // ---------------------------------------------------------------------------------------------
 
 ModuleRenderer::ModuleRenderer(const std::vector<std::uint8_t>& module, std::int32_t sampleRate)
-    : sampleRate_(sampleRate), quiet_(nullptr), mod_(openModule(module, quiet_)) {
+    : sampleRate_(sampleRate),
+      quiet_(nullptr),
+      mod_(openModule(module, quiet_)),
+      filterLength_(mod_->get_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH)) {
     mod_->set_repeat_count(-1);  // the kit keeps playing until it is stopped
 }
 
@@ -128,6 +131,12 @@ void ModuleRenderer::advance(std::uint64_t frames, const AudioSink& sink) {
     }
 }
 
+void ModuleRenderer::rough(bool on) {
+    if (on == rough_) return;
+    rough_ = on;
+    mod_->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, on ? 1 : filterLength_);
+}
+
 void ModuleRenderer::fill(mpInformation& info) const {
     info.numChannels = static_cast<std::uint16_t>(mod_->get_num_channels());
     info.speed = static_cast<std::uint16_t>(mod_->get_current_speed());
@@ -146,6 +155,11 @@ DeterministicMusic::DeterministicMusic(const std::vector<std::uint8_t>& module, 
 
 std::uint64_t DeterministicMusic::framesBefore(std::uint64_t k, int fps, std::int32_t sampleRate) {
     return k * static_cast<std::uint64_t>(sampleRate) / static_cast<std::uint64_t>(fps);
+}
+
+void DeterministicMusic::fastForward(int fps) {
+    muted_ = fps > 0;
+    renderer_.rough(muted_);
 }
 
 void DeterministicMusic::play() {
@@ -192,6 +206,7 @@ void WallClockMusic::followFromNow() {
 }
 
 void WallClockMusic::fastForward(int fps) {
+    renderer_.rough(fps > 0);
     if (fps > 0) {
         if (fastForward_ == 0) stepper_.reset();
         fastForward_ = fps;
@@ -275,11 +290,13 @@ void StreamedMusic::fastForward(int fps) {
     if (fps > 0) {
         if (fastForward_ == 0) {
             stepper_.reset();
-            hold();
+            hold();  // from here the module is this thread's
+            renderer_.rough(true);
         }
         fastForward_ = fps;
     } else if (fastForward_ != 0) {
         fastForward_ = 0;
+        renderer_.rough(false);
         if (running_ && !paused_) playOn();
     }
 }
