@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -16,8 +17,13 @@ namespace {
 
 // libopenmpt reports what it finds to a log stream that must outlive the module; the kit gives
 // its own messages instead, so the log goes nowhere.
-std::unique_ptr<openmpt::module> openModule(const std::vector<std::uint8_t>& bytes, std::ostream& log) {
-    auto mod = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), log);
+// `withSamples` false leaves the sample data out: such a module plays its patterns with the same
+// timing (speed, tempo, breaks, jumps and loops come from the patterns alone) but mixes nothing.
+std::unique_ptr<openmpt::module> openModule(const std::vector<std::uint8_t>& bytes, std::ostream& log,
+                                            bool withSamples = true) {
+    std::map<std::string, std::string> ctls;
+    if (!withSamples) ctls["load.skip_samples"] = "1";
+    auto mod = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), log, ctls);
     // No dither: the same module gives the same samples on every run.
     try {
         mod->ctl_set_integer("dither", 0);
@@ -55,7 +61,7 @@ void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name
     std::ostream quiet(nullptr);
     std::unique_ptr<openmpt::module> mod;
     try {
-        mod = openModule(bytes, quiet);
+        mod = openModule(bytes, quiet, false);  // only the order positions are watched
     } catch (const std::exception& e) {
         throw MusicError(name + ": not a module that can be played (" + e.what() + ")");
     }
