@@ -45,7 +45,9 @@ function selfTimes(profile) {
   const totals = new Map();
   for (let i = 0; i < profile.samples.length; ++i) {
     const node = byId.get(profile.samples[i]);
-    const name = node.callFrame.functionName || `(${node.callFrame.url || 'anonymous'})`;
+    const { functionName, url, lineNumber } = node.callFrame;
+    const where = url && !url.startsWith('wasm://') ? ` ${url.replace(/^.*\//, '')}:${lineNumber + 1}` : '';
+    const name = (functionName || '(anonymous)') + where;
     totals.set(name, (totals.get(name) || 0) + (profile.timeDeltas[i] || 0) / 1000);
   }
   return [...totals].sort((a, b) => b[1] - a[1]);
