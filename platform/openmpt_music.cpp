@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -16,8 +17,13 @@ namespace {
 
 // libopenmpt reports what it finds to a log stream that must outlive the module; the kit gives
 // its own messages instead, so the log goes nowhere.
-std::unique_ptr<openmpt::module> openModule(const std::vector<std::uint8_t>& bytes, std::ostream& log) {
-    auto mod = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), log);
+// `withSamples` false leaves the sample data out: such a module plays its patterns with the same
+// timing (speed, tempo, breaks, jumps and loops come from the patterns alone) but mixes nothing.
+std::unique_ptr<openmpt::module> openModule(const std::vector<std::uint8_t>& bytes, std::ostream& log,
+                                            bool withSamples = true) {
+    std::map<std::string, std::string> ctls;
+    if (!withSamples) ctls["load.skip_samples"] = "1";
+    auto mod = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), log, ctls);
     // No dither: the same module gives the same samples on every run.
     try {
         mod->ctl_set_integer("dither", 0);
@@ -55,7 +61,7 @@ void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name
     std::ostream quiet(nullptr);
     std::unique_ptr<openmpt::module> mod;
     try {
-        mod = openModule(bytes, quiet);
+        mod = openModule(bytes, quiet, false);  // only the order positions are watched
     } catch (const std::exception& e) {
         throw MusicError(name + ": not a module that can be played (" + e.what() + ")");
     }
@@ -97,7 +103,10 @@ void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name
 // ---------------------------------------------------------------------------------------------
 
 ModuleRenderer::ModuleRenderer(const std::vector<std::uint8_t>& module, std::int32_t sampleRate)
-    : sampleRate_(sampleRate), quiet_(nullptr), mod_(openModule(module, quiet_)) {
+    : sampleRate_(sampleRate),
+      quiet_(nullptr),
+      mod_(openModule(module, quiet_)),
+      filterLength_(mod_->get_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH)) {
     mod_->set_repeat_count(-1);  // the kit keeps playing until it is stopped
 }
 
@@ -128,6 +137,12 @@ void ModuleRenderer::advance(std::uint64_t frames, const AudioSink& sink) {
     }
 }
 
+void ModuleRenderer::rough(bool on) {
+    if (on == rough_) return;
+    rough_ = on;
+    mod_->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, on ? 1 : filterLength_);
+}
+
 void ModuleRenderer::fill(mpInformation& info) const {
     info.numChannels = static_cast<std::uint16_t>(mod_->get_num_channels());
     info.speed = static_cast<std::uint16_t>(mod_->get_current_speed());
@@ -146,6 +161,11 @@ DeterministicMusic::DeterministicMusic(const std::vector<std::uint8_t>& module, 
 
 std::uint64_t DeterministicMusic::framesBefore(std::uint64_t k, int fps, std::int32_t sampleRate) {
     return k * static_cast<std::uint64_t>(sampleRate) / static_cast<std::uint64_t>(fps);
+}
+
+void DeterministicMusic::fastForward(int fps) {
+    muted_ = fps > 0;
+    renderer_.rough(muted_);
 }
 
 void DeterministicMusic::play() {
@@ -192,6 +212,7 @@ void WallClockMusic::followFromNow() {
 }
 
 void WallClockMusic::fastForward(int fps) {
+    renderer_.rough(fps > 0);
     if (fps > 0) {
         if (fastForward_ == 0) stepper_.reset();
         fastForward_ = fps;
@@ -275,11 +296,13 @@ void StreamedMusic::fastForward(int fps) {
     if (fps > 0) {
         if (fastForward_ == 0) {
             stepper_.reset();
-            hold();
+            hold();  // from here the module is this thread's
+            renderer_.rough(true);
         }
         fastForward_ = fps;
     } else if (fastForward_ != 0) {
         fastForward_ = 0;
+        renderer_.rough(false);
         if (running_ && !paused_) playOn();
     }
 }

@@ -73,18 +73,28 @@ public:
     void fill(mpInformation& info) const;  // numChannels, speed, BPM, pos, pattern, row
     std::int32_t sampleRate() const { return sampleRate_; }
 
+    // Rough mixing, for audio nobody hears: the samples are read out without interpolation,
+    // which takes about a third of the time. The player's timing (ticks, rows, order positions)
+    // and the channels' places in their samples are the same either way; only the mixed values
+    // differ. The player picks each channel's resampling at the start of a tick, so after
+    // rough(false) the rest of the tick under way is still mixed roughly.
+    void rough(bool on);
+
 private:
     std::int32_t sampleRate_;
     std::ostream quiet_;  // libopenmpt's log, discarded
     std::unique_ptr<openmpt::module> mod_;
     std::vector<std::int16_t> scratch_;
+    std::int32_t filterLength_;  // the player's own interpolation, for the audio that is heard
+    bool rough_ = false;
 };
 
 // A backend the host can steer while the show runs (the show itself never does):
 // - fastForward(fps): from the next report on, each report advances the module by exactly one
-//   step of the deterministic clock at `fps` and the audio goes nowhere; fastForward(0) goes back
-//   to the backend's own clock, the music going on from exactly where the steps left it. Starting
-//   at a scene and skipping to one run the show this way, unpaced and silent.
+//   step of the deterministic clock at `fps` and the audio goes nowhere (mixed roughly: see
+//   ModuleRenderer::rough); fastForward(0) goes back to the backend's own clock, the music going
+//   on from exactly where the steps left it. Starting at a scene and skipping to one run the show
+//   this way, unpaced and silent.
 // - pause(true) holds the music where it is (the show's refresh is held meanwhile); pause(false)
 //   plays on from there.
 class SteeredMusic : public MusicBackend {
@@ -108,8 +118,9 @@ public:
     void play() override;
     void position(mpInformation& info) override;
     void stop() override {}
-    // The deterministic clock already steps: fast-forward only keeps the audio from the sink.
-    void fastForward(int fps) override { muted_ = fps > 0; }
+    // The deterministic clock already steps: fast-forward only keeps the audio from the sink
+    // (and mixes it roughly, since nobody hears it).
+    void fastForward(int fps) override;
     void pause(bool) override {}
 
     // floor(k * sampleRate / fps): frames rendered before refresh k.

@@ -12,7 +12,7 @@
 //   --trace FILE      one trace line per refresh, written to FILE in the module's file system
 //   --frames N        end the show (as Esc does) after N refreshes
 //   --start SCENE     start at a scene (a name or its place 1..10): the show gets there unpaced and
-//                     silent on the deterministic clock, giving the browser a turn every 50 ms
+//                     silent on the deterministic clock, giving the browser a turn every 100 ms
 //
 // The page's own keys, which never reach the show, arrive as commands: PageDown (next scene),
 // PageUp (start of this scene, or the one before), Space (pause and play on), and Esc (which
@@ -66,6 +66,15 @@ EM_JS(double, js_audio_heard, (), { return Module.host.audio.heard(); });
 EM_JS(void, js_finished, (int code), { Module.host.finished(code); });
 EM_JS(int, js_take_command, (), { return Module.host.takeCommand(); });
 EM_JS(void, js_paused, (int paused), { Module.host.paused(paused !== 0); });
+// A turn for the browser without a wait: a zero timeout is held back to 4 ms once timeouts nest,
+// a posted message comes back as soon as the browser has handled what was waiting.
+EM_ASYNC_JS(void, js_turn, (), {
+    if (!Module.turnChannel) Module.turnChannel = new MessageChannel();
+    await new Promise((resolve) => {
+        Module.turnChannel.port1.onmessage = resolve;
+        Module.turnChannel.port2.postMessage(null);
+    });
+});
 // clang-format on
 
 namespace {
@@ -179,14 +188,18 @@ bool parseOptions(int argc, char** argv, HostOptions& options, std::ostream& err
 
 // Yields to the browser for about `d` (a zero wait still lets it draw and handle input).
 void yieldFor(std::chrono::nanoseconds d) {
-    emscripten_sleep(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    if (ms > 0)
+        emscripten_sleep(static_cast<unsigned>(ms));
+    else
+        js_turn();
 }
 
 std::chrono::nanoseconds now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-constexpr std::chrono::milliseconds kFastForwardTurn{50};
+constexpr std::chrono::milliseconds kFastForwardTurn{100};
 
 // The page's keys for the host.
 void takeCommands(app::Host& host) {
@@ -232,7 +245,8 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
              [&](platform::Machine& m, const platform::mpInformation& info) {
                  takeCommands(host);
                  if (host.skipping()) {
-                     // Fast-forward: nothing shown, the browser's turn at most every 50 ms.
+                     // Fast-forward: nothing shown, the browser's turn every 100 ms (each turn costs it a
+                     // redraw of the page: more often took a tenth of the skip).
                      if (now() - lastYield >= kFastForwardTurn) {
                          js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
                          yieldFor({});

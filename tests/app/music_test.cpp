@@ -133,6 +133,44 @@ TEST(DeterministicMusic, ReportsThePositionAfterAdvancing) {
     EXPECT_EQ(music.refreshes(), 1u);
 }
 
+
+// Fast-forward mixes roughly (nobody hears it) but keeps the player's time and the channels'
+// places: on the bundled module, with its sampled instruments at many pitches, the positions are
+// those of the plain run at every refresh, and from one tick after the hand-back on the audio is
+// the plain run's to the sample.
+TEST(DeterministicMusic, FastForwardKeepsPositionsAndTheAudioAfterIt) {
+    const auto module = platform::loadCheckedModule(std::filesystem::path(DEMO33_PROGRAM).parent_path() / "piisli.s3m",
+                                                    demo33::kFinalPosition);
+    constexpr std::uint64_t kSkipped = 2000, kAfter = 300;  // refreshes: into order 7, then 8.6 s more
+    std::vector<std::int16_t> plainAudio, skippedAudio;
+    platform::DeterministicMusic plain(module, 35, kRate), skipped(module, 35, kRate);
+    plain.audioSink = [&](const std::int16_t* s, std::size_t frames) { plainAudio.insert(plainAudio.end(), s, s + 2 * frames); };
+    skipped.audioSink = [&](const std::int16_t* s, std::size_t frames) {
+        skippedAudio.insert(skippedAudio.end(), s, s + 2 * frames);
+    };
+    plain.play();
+    skipped.play();
+    skipped.fastForward(35);
+    mpInformation expected, info;
+    std::uint64_t tickFrames = 0;
+    for (std::uint64_t k = 0; k < kSkipped + kAfter; ++k) {
+        if (k == kSkipped) {
+            skipped.fastForward(0);
+            tickFrames = kRate * 5 / 2 / info.BPM + 1;  // a tick lasts 2.5 / BPM seconds
+        }
+        plain.position(expected);
+        skipped.position(info);
+        ASSERT_EQ(info.pos, expected.pos) << "refresh " << k;
+        ASSERT_EQ(info.row, expected.row) << "refresh " << k;
+    }
+    EXPECT_GE(expected.pos, 7);
+    const std::uint64_t handedBack = platform::DeterministicMusic::framesBefore(kSkipped, 35, kRate);
+    ASSERT_EQ(skippedAudio.size(), plainAudio.size() - 2 * handedBack) << "nothing reaches the sink while skipping";
+    const auto from = static_cast<std::ptrdiff_t>(2 * tickFrames);
+    EXPECT_TRUE(std::equal(skippedAudio.begin() + from, skippedAudio.end(),
+                           plainAudio.begin() + static_cast<std::ptrdiff_t>(2 * handedBack) + from));
+    EXPECT_TRUE(std::any_of(skippedAudio.begin(), skippedAudio.end(), [](std::int16_t s) { return s != 0; }));
+}
 TEST(WallClockMusic, FollowsTheClock) {
     std::chrono::nanoseconds now{5'000'000'000};
     platform::WallClockMusic music(tinys3m::straight(30).bytes(), kRate, [&] { return now; });

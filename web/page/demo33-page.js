@@ -50,11 +50,21 @@
     return new Uint8Array(await response.arrayBuffer());
   }
   const files = Promise.all(FILES.map(fetchFile));
-  files.then(() => {
+  // The module is made (its WebAssembly compiled, the data files put in its file system) as soon
+  // as the files are here, so that the click only has to start the show; a failure is told then.
+  let made = null;
+  files.then((data) => {
     if (typeof createDemo33 !== 'function') {
       fail('Cannot load demo33.js: the page needs demo33.js and demo33.wasm beside it.');
       return;
     }
+    made = createDemo33({
+      host,
+      print: (t) => { state.output += t + '\n'; },
+      printErr: (t) => { state.errors += t + '\n'; },
+      preRun: [(m) => FILES.forEach((name, i) => m.FS.writeFile('/' + name, data[i]))],
+    });
+    made.catch(() => {});
     state.phase = 'ready';
     $('loading').textContent = '';
     $('play').disabled = $('nosound').disabled = false;
@@ -334,14 +344,8 @@
         host.audio = new PageAudio(context);
       }
     }
-    const data = await files;
     try {
-      module = await createDemo33({
-        host,
-        print: (t) => { state.output += t + '\n'; },
-        printErr: (t) => { state.errors += t + '\n'; },
-        preRun: [(m) => FILES.forEach((name, i) => m.FS.writeFile('/' + name, data[i]))],
-      });
+      module = await made;
     } catch (e) {
       fail(`Cannot start the show: ${e.message || e}`);
       return;
