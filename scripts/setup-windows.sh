@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what the Windows build needs on Debian 12: the MinGW-w64 cross compiler with POSIX
 # threads, wine64 to run the cross-built programs and tests, GoogleTest's and CLI11's sources
-# (the same packages the native build uses), and Debian's source packages of the libraries
+# (the same packages the native build uses), Xvfb and xdotool (the window checked under Wine), zip
+# (the Windows archive), and Debian's source packages of the libraries
 # scripts/build-windows.sh compiles for Windows: SDL2, libopenmpt, libpng, zlib and libxmp (the
 # second module player of the music tests). The sources are unpacked into build-windows/src/ with
 # apt-get source, after a deb-src entry beside the system's own makes source packages known to
@@ -11,7 +12,8 @@ cd "$(dirname "$0")/.."
 . scripts/apt.sh
 
 add_source_packages
-install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev make cmake ninja-build pkg-config googletest libcli11-dev
+install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev make cmake ninja-build pkg-config \
+    googletest libcli11-dev xvfb xauth xdotool zip unzip
 
 # One folder per source package: apt-get source unpacks NAME-VERSION/ beside its archives.
 src=build-windows/src
