@@ -4,10 +4,12 @@
 #   demo33_<version>_<arch>.deb          the Debian package (cpack -G DEB), checked with lintian
 #   demo33-<version>-linux-<arch>.tar.gz  the same files as a plain archive (cpack -G TGZ)
 #   demo33-<version>-web.zip             the web bundle, after the browser tests ran against it
+#   demo33-<version>-win64.zip           the Windows archive (scripts/release-windows.sh)
 #   SHA256SUMS
-# (and the Windows archive, once scripts/release-windows.sh exists to build it). Every time stamp
+# Every time stamp
 # comes from SOURCE_DATE_EPOCH, the time of the last commit, so two runs on the same commit give
-# the same bytes. Installs what it needs (scripts/setup-debian.sh --package, scripts/setup-web.sh).
+# the same bytes. Installs what it needs (scripts/setup-debian.sh --package, scripts/setup-web.sh,
+# and through release-windows.sh scripts/setup-windows.sh).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -51,10 +53,8 @@ sh scripts/test-web.sh --bundle
 cp build-web/demo33-"$version"-web.zip dist/
 stage "web bundle written"
 
-if [ -f scripts/release-windows.sh ]; then
-    sh scripts/release-windows.sh dist
-    stage "Windows archive written"
-fi
+sh scripts/release-windows.sh dist
+stage "Windows archive written"
 
 (cd dist && find . -maxdepth 1 -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum > SHA256SUMS)
 stage "done"
