@@ -7,8 +7,8 @@
 # - a table of bad data files and bad options: the messages (separators aside) and exit codes;
 # - the show from a data folder with non-ASCII letters in its name;
 # - a recording to a folder of PNG frames and music.wav (the last scene): the same files;
-# - the window under Xvfb with Wine's X11 driver, ended with Esc (skipped, saying why, without
-#   xvfb-run and xdotool).
+# - the window under Xvfb with Wine's X11 driver: full screen on and off, a screenshot, ended with
+#   Esc (skipped, saying why, without xvfb-run and xdotool).
 # Prints the time of each stage; fails at the end if anything differed.
 set -eu
 cd "$(dirname "$0")/.."
@@ -174,6 +174,11 @@ for i in \$(seq 1 120); do
 done
 sleep 2
 xdotool search --name '^demo33' getwindowname %@ >window.title 2>/dev/null || true
+# Full screen on and off (F11, Alt+Enter), a screenshot (F12), then Esc.
+for key in F11 alt+Return F12; do
+    xdotool search --name '^demo33' windowactivate --sync key \$key >/dev/null 2>&1 || xdotool key \$key
+    sleep 1
+done
 xdotool search --name '^demo33' windowactivate --sync key Escape >/dev/null 2>&1 || xdotool key Escape
 wait \$program
 code=\$?
@@ -181,10 +186,12 @@ echo "\$shown \$code" >window.result
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 EOF
     (cd wine && timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" sh ../window.sh) >/dev/null 2>&1 || true
-    if [ "$(cat wine/window.result 2>/dev/null)" = "1 0" ]; then
-        echo "The window under Wine: \"$(head -n 1 wine/window.title)\", Esc ended it with exit code 0"
+    if [ "$(cat wine/window.result 2>/dev/null)" = "1 0" ] && [ -f wine/demo33-0001.png ]; then
+        echo "The window under Wine: \"$(head -n 1 wine/window.title)\"; F11, Alt+Enter, F12 (demo33-0001.png)," \
+            "then Esc ended it with exit code 0"
     else
-        fail "the window under Wine: shown and exit code \"$(cat wine/window.result 2>/dev/null)\", not \"1 0\""
+        fail "the window under Wine: shown and exit code \"$(cat wine/window.result 2>/dev/null)\", not \"1 0\";" \
+            "screenshot: $(ls wine/demo33-*.png 2>/dev/null || echo none)"
         cat wine/window.out >&2 || true
     fi
 else
