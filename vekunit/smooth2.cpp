@@ -208,21 +208,24 @@ DEMO33_SSE41 void smooth2Wide128(std::uint8_t* b) {
         // Columns 319..312 step by step from column 0 of the row below.
         unsigned v = row[320];
         __m128i chain = stepLanes<7>(s + 312, v, _mm_setzero_si128());
-        __m128i right = fourSteps(s + 320);
-        for (int x = 312; x >= 0; x -= 8) {
-            // W = 256 near + far = 65536 high + low over eight columns, with near and far the
-            // four-step sums at x and x + 4; high = (near + (far >> 8)) >> 8 never overflows.
-            const __m128i near = fourSteps(s + x);
+        __m128i right = fourSteps(s + 312);
+        // Each turn stores the eight columns from x that `chain` holds, then steps it to the eight
+        // before them (a loop that stores first keeps the chain free of a test for column 312).
+        for (int x = 312;; x -= 8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(chain, chain));
+            // The row above can take its sums over these columns now that they are new.
+            if (r > 1) sums(above, row - 320, x);
+            if (x == 0) break;
+            // W = 256 near + far = 65536 high + low over columns x - 8..x - 1, with near and far
+            // the four-step sums there and four columns on; high = (near + (far >> 8)) >> 8
+            // never overflows.
+            const __m128i near = fourSteps(s + x - 8);
             const __m128i far = _mm_alignr_epi8(right, near, 8);
             right = near;
             const __m128i high = _mm_srli_epi16(_mm_add_epi16(near, _mm_srli_epi16(far, 8)), 8);
             const __m128i low = _mm_add_epi16(_mm_slli_epi16(near, 8), far);
             const __m128i limit = _mm_min_epu16(_mm_xor_si128(low, ones), k255);
-            // Columns x..x + 7 from the eight to their right (319..312 are stepped already).
-            if (x < 312) chain = _mm_sub_epi16(high, _mm_cmpgt_epi16(chain, limit));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(chain, chain));
-            // The row above can take its sums over these columns now that they are new.
-            if (r > 1) sums(above, row - 320, x);
+            chain = _mm_sub_epi16(high, _mm_cmpgt_epi16(chain, limit));
         }
         std::swap(s, above);
     }
