@@ -21,6 +21,7 @@ struct Bench {
     platform::Seg buf;
 };
 
+// The pass this processor gets: AVX2, else the 128-bit one, else the plain one.
 void BM_smooth2(benchmark::State& state) {
     Bench b;
     for (auto _ : state) {
@@ -41,6 +42,21 @@ void BM_smooth2Plain(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 63359);
 }
 BENCHMARK(BM_smooth2Plain);
+
+// The 128-bit vector pass alone: what a processor without AVX2 pays (the web build's pass).
+void BM_smooth2Wide128(benchmark::State& state) {
+    if (!vekunit::smooth2Wide128Available()) {
+        state.SkipWithError("this processor has no SSE4.1");
+        return;
+    }
+    Bench b;
+    for (auto _ : state) {
+        vekunit::smooth2Wide128(b.buf.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 63359);
+}
+BENCHMARK(BM_smooth2Wide128);
 
 void BM_motblur(benchmark::State& state) {
     Bench b;

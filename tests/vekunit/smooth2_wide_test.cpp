@@ -1,5 +1,5 @@
-// The vector pass of smooth2 against the plain one: the same bytes everywhere in the 64 KB,
-// margins included, on buffers chosen to reach every case of the eight-pixel step.
+// The vector passes of smooth2 (AVX2, 128-bit) against the plain one: the same bytes everywhere in
+// the 64 KB, margins included, on buffers chosen to reach every case of the eight-pixel step.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,8 +16,8 @@ struct Buffer {
     std::function<std::uint8_t(std::mt19937&, std::uint32_t)> byte;
 };
 
-TEST(Smooth2Wide, SameBytesAsThePlainPass) {
-    if (!vekunit::smooth2WideAvailable()) GTEST_SKIP() << "this processor has no AVX2: smooth2 uses the plain pass";
+// Runs `vectorPass` and the plain pass side by side, three times over, on every kind of buffer.
+void expectPlainBytes(void (*vectorPass)(std::uint8_t*)) {
     const Buffer buffers[] = {
         {"noise", [](std::mt19937& g, std::uint32_t) { return static_cast<std::uint8_t>(g()); }},
         // Sums near the top of their range, where the low half of W wraps and the carry from
@@ -26,6 +26,10 @@ TEST(Smooth2Wide, SameBytesAsThePlainPass) {
         {"white", [](std::mt19937&, std::uint32_t) { return std::uint8_t{255}; }},
         {"black", [](std::mt19937&, std::uint32_t) { return std::uint8_t{0}; }},
         {"sparse sparks", [](std::mt19937& g, std::uint32_t) { return static_cast<std::uint8_t>(g() % 50 ? 0 : 255); }},
+        // White areas, where the pixels eight to the right reach 255, broken by specks that keep
+        // the low half of W away from its top.
+        {"white with specks",
+         [](std::mt19937& g, std::uint32_t) { return static_cast<std::uint8_t>(g() % 50 ? 255 : 0); }},
         {"columns", [](std::mt19937&, std::uint32_t o) { return static_cast<std::uint8_t>(o % 320 * 4 / 5); }},
         {"rows", [](std::mt19937&, std::uint32_t o) { return static_cast<std::uint8_t>(o / 320 % 2 ? 255 : 3); }},
     };
@@ -37,10 +41,20 @@ TEST(Smooth2Wide, SameBytesAsThePlainPass) {
             std::vector<std::uint8_t> wide = plain;
             for (int pass = 0; pass < 3; ++pass) {  // later passes start from smoothed pictures
                 vekunit::smooth2Plain(plain.data());
-                vekunit::smooth2Wide(wide.data());
+                vectorPass(wide.data());
                 ASSERT_EQ(wide, plain) << kind.name << ", seed " << seed << ", pass " << pass;
             }
         }
+}
+
+TEST(Smooth2Wide, Avx2PassGivesThePlainBytes) {
+    if (!vekunit::smooth2WideAvailable()) GTEST_SKIP() << "this processor has no AVX2";
+    expectPlainBytes(vekunit::smooth2Wide);
+}
+
+TEST(Smooth2Wide, Pass128GivesThePlainBytes) {
+    if (!vekunit::smooth2Wide128Available()) GTEST_SKIP() << "this processor has no SSE4.1";
+    expectPlainBytes(vekunit::smooth2Wide128);
 }
 
 }  // namespace
