@@ -17,8 +17,6 @@
 
 namespace app {
 
-std::filesystem::path programDir() { return platform::programDir(); }
-
 void configureFiles(platform::DataFiles& files, const Options& options, const std::filesystem::path& bundledDir) {
     if (options.dataFile) files.setOverride(demo33::kArchiveName, pathFromUtf8(*options.dataFile));
     if (options.musicFile) files.setOverride(demo33::kModuleName, pathFromUtf8(*options.musicFile));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "platform/files.h"
 #include "platform/midas.h"
 #include "platform/openmpt_music.h"
 #include "platform/trace.h"
@@ -29,13 +30,10 @@ struct mpInformation;
 
 namespace app {
 
-// The folder of the running program, where the build puts the bundled data files.
-std::filesystem::path programDir();
-
 // Search order for the archive and the module (demo33/facts.h): --data / --music, then the current directory,
 // then the bundled data folders of a program in `bundledDir` (see host/data_dirs.h).
 void configureFiles(platform::DataFiles& files, const Options& options,
-                    const std::filesystem::path& bundledDir = programDir());
+                    const std::filesystem::path& bundledDir = platform::programDir());
 
 // Refuses an archive the show could not read with one line naming the file and the cause.
 // Returns 0 when the archive can be used, otherwise the run-time error the show would end with:
@@ -101,7 +99,7 @@ public:
     // memory (a recording is not a terminal session), for consoleText(). `bundledDir` is the
     // last place the data files are looked for.
     Host(const Options& options, std::ostream* console, std::ostream& errors,
-         const std::filesystem::path& bundledDir = programDir());
+         const std::filesystem::path& bundledDir = platform::programDir());
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;

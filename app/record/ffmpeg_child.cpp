@@ -23,10 +23,28 @@ bool diskFull(const fs::path& output) {
 
 }  // namespace
 
-void FfmpegChild::appendErrors(const char* text, std::size_t bytes) {
-    std::lock_guard lock(errorMutex_);
-    errorText_.append(text, bytes);
-    if (errorText_.size() > 8192) errorText_.erase(0, errorText_.size() - 8192);
+void FfmpegChild::startErrorReader(std::function<std::ptrdiff_t(char* buffer, std::size_t size)> readSome) {
+    errorReader_ = std::thread([this, readSome = std::move(readSome)] {
+        char buffer[1024];
+        for (;;) {
+            const std::ptrdiff_t n = readSome(buffer, sizeof buffer);
+            if (n < 0) break;
+            if (n == 0) {
+                if (stopReading_.load()) break;
+                continue;
+            }
+            std::lock_guard lock(errorMutex_);
+            errorText_.append(buffer, static_cast<std::size_t>(n));
+            if (errorText_.size() > 8192) errorText_.erase(0, errorText_.size() - 8192);
+        }
+        errorsDone_ = true;
+    });
+}
+
+void FfmpegChild::stopErrorReader() {
+    drainErrors();
+    stopReading_ = true;
+    if (errorReader_.joinable()) errorReader_.join();
 }
 
 std::string FfmpegChild::lastLine() {
@@ -37,21 +55,21 @@ std::string FfmpegChild::lastLine() {
     return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
-void FfmpegChild::drainErrors(bool readerStarted) {
-    if (!readerStarted) return;
+void FfmpegChild::drainErrors() {
+    if (!errorReader_.joinable()) return;  // ffmpeg never started
     for (int i = 0; i < 100 && !errorsDone_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-std::string FfmpegChild::stopped(bool readerStarted) {
+std::string FfmpegChild::stopped() {
     for (int i = 0; i < 100 && !reaped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    drainErrors(readerStarted);
+    drainErrors();
     const std::string said = lastLine();
     return said.empty() ? std::string("ffmpeg stopped") : "ffmpeg stopped: " + said;
 }
 
-std::string FfmpegChild::whyEnd(Clock::time_point progress, bool readerStarted) {
+std::string FfmpegChild::whyEnd(Clock::time_point progress) {
     if (watch.cancel && watch.cancel->load()) return "interrupted";
-    if (reaped()) return stopped(readerStarted);
+    if (reaped()) return stopped();
     const auto idle = Clock::now() - progress;
     if (idle >= std::chrono::seconds(1) && diskFull(watch.output)) return "disk full";
     if (idle >= watch.stallLimit) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the ffmpeg child process does the same way on every system, for ffmpeg_process_*.cpp: the
-// collected error output, the reasons a wait must end, the audio queue with its writer thread,
-// and the bounded wait for ffmpeg to finish. A system's implementation derives from it and says
-// how to see that ffmpeg has exited and how to write to a pipe.
+// error output collected by a thread of its own, the reasons a wait must end, the audio queue with
+// its writer thread, and the bounded wait for ffmpeg to finish. A system's implementation derives
+// from it and says how to see that ffmpeg has exited, how to read its error output and how to
+// write to a pipe.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,17 +33,17 @@ public:
     // True once ffmpeg has exited (looked at without waiting).
     virtual bool reaped() = 0;
 
-    // ffmpeg's error output, as the reader thread takes it.
-    void appendErrors(const char* text, std::size_t bytes);
-    void errorsEnded() { errorsDone_ = true; }
+    // ffmpeg's error output, taken by a thread of its own: `readSome` waits up to kLook for some
+    // of it and returns the bytes it put in the buffer, 0 when none came, or -1 once it has ended.
+    // `stopErrorReader` gives the reader a moment to take what ffmpeg said last, then ends it (a
+    // child of ffmpeg may hold the output open).
+    void startErrorReader(std::function<std::ptrdiff_t(char* buffer, std::size_t size)> readSome);
+    void stopErrorReader();
     std::string lastLine();
-    // Once ffmpeg has gone, what it said last is wanted: gives its error output a moment to end
-    // (when a reader was started).
-    void drainErrors(bool readerStarted);
     // The cause when ffmpeg has gone (or is going: its pipes close just before it can be waited for).
-    std::string stopped(bool readerStarted);
+    std::string stopped();
     // Why a wait that has seen no progress since `progress` must end now; empty to go on.
-    std::string whyEnd(Clock::time_point progress, bool readerStarted);
+    std::string whyEnd(Clock::time_point progress);
 
     // The audio: queued by the show's thread, written by a thread of its own with `write` (which
     // returns empty, or why it could not write); `closeAudio` ends the thread after the queue has
@@ -57,9 +58,14 @@ public:
     std::string waitForExit(const std::function<void()>& waitStep);
 
 private:
+    // Once ffmpeg has gone, what it said last is wanted: gives its error output a moment to end.
+    void drainErrors();
+
+    std::thread errorReader_;
     std::mutex errorMutex_;
     std::string errorText_;
     std::atomic<bool> errorsDone_{false};
+    std::atomic<bool> stopReading_{false};
 
     std::thread audioWriter_;
     std::mutex audioMutex_;

@@ -1,4 +1,6 @@
 // ffmpeg as a child process on POSIX systems: posix_spawn with the pipes on descriptors 3 and 4.
+#include "app/record/ffmpeg_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,7 +18,6 @@
 
 #include "app/os.h"
 #include "app/record/ffmpeg_child.h"
-#include "app/record/ffmpeg_process.h"
 #include "app/record/frame_sink.h"
 
 extern char** environ;
@@ -79,9 +80,6 @@ struct FfmpegProcess::Impl : FfmpegChild {
     bool exited = false;
     int status = 0;
 
-    std::thread errorReader;
-    std::atomic<bool> stopReading{false};  // a child of ffmpeg may hold it open: stop anyway
-
     bool reaped() override {
         std::lock_guard lock(exitMutex);
         if (!exited && pid > 0) {
@@ -91,8 +89,6 @@ struct FfmpegProcess::Impl : FfmpegChild {
         }
         return exited;
     }
-
-    std::string stopped() { return FfmpegChild::stopped(errorReader.joinable()); }
 
     // Writes all of `size` bytes to the non-blocking `fd`; empty, or why it could not.
     std::string writeAll(int fd, const void* data, std::size_t size) {
@@ -111,29 +107,21 @@ struct FfmpegProcess::Impl : FfmpegChild {
                 if (errno == EPIPE) return stopped();
                 return errnoText();
             }
-            if (auto why = whyEnd(progress, true); !why.empty()) return why;
+            if (auto why = whyEnd(progress); !why.empty()) return why;
             pollfd out{fd, POLLOUT, 0};
             ::poll(&out, 1, static_cast<int>(kLook.count()));
         }
         return {};
     }
 
-    void readErrors() {
-        char buf[1024];
-        for (;;) {
-            pollfd in{errors, POLLIN, 0};
-            const int ready = ::poll(&in, 1, static_cast<int>(kLook.count()));
-            if (ready == 0) {
-                if (stopReading.load()) break;
-                continue;
-            }
-            if (ready < 0 && errno == EINTR) continue;
-            const ssize_t n = ready < 0 ? -1 : ::read(errors, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            appendErrors(buf, static_cast<std::size_t>(n));
-        }
-        errorsEnded();
+    // Some of ffmpeg's error output, waiting up to kLook: the bytes read, 0 for none, -1 at its end.
+    std::ptrdiff_t readErrors(char* buffer, std::size_t size) {
+        pollfd in{errors, POLLIN, 0};
+        const int ready = ::poll(&in, 1, static_cast<int>(kLook.count()));
+        if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
+        const ssize_t n = ready < 0 ? -1 : ::read(errors, buffer, size);
+        if (n < 0 && errno == EINTR) return 0;
+        return n > 0 ? n : -1;
     }
 };
 
@@ -198,7 +186,7 @@ void FfmpegProcess::start(const fs::path& program, const std::vector<std::string
     sigemptyset(&ignore.sa_mask);
     p.pipeSignalSet = ::sigaction(SIGPIPE, &ignore, &p.oldPipe) == 0;
 
-    p.errorReader = std::thread([&p] { p.readErrors(); });
+    p.startErrorReader([&p](char* buffer, std::size_t size) { return p.readErrors(buffer, size); });
     p.startAudioWriter([&p](const void* data, std::size_t size) { return p.writeAll(p.audio, data, size); },
                        [&p] { ::close(p.audio), p.audio = -1; });
 }
@@ -244,9 +232,7 @@ bool FfmpegProcess::wait(std::string& cause) {
         if (cause.empty() && !(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0)) cause = p.stopped();
         p.pid = -1;
     }
-    p.drainErrors(p.errorReader.joinable());
-    p.stopReading = true;
-    if (p.errorReader.joinable()) p.errorReader.join();
+    p.stopErrorReader();
     if (p.errors >= 0) ::close(p.errors), p.errors = -1;
     if (p.pipeSignalSet) ::sigaction(SIGPIPE, &p.oldPipe, nullptr), p.pipeSignalSet = false;
     return cause.empty();

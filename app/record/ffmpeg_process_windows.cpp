@@ -1,6 +1,8 @@
 // ffmpeg as a child process on Windows: the frames and the audio go through two named pipes that
 // ffmpeg opens as its inputs, its error output through an anonymous pipe. The pipes are written
 // with overlapped I/O, so every wait can look every tenth of a second at why it might never end.
+#include "app/record/ffmpeg_process.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -11,8 +13,8 @@
 #include <thread>
 
 #include "app/record/ffmpeg_child.h"
-#include "app/record/ffmpeg_process.h"
 #include "app/record/frame_sink.h"
+#include "host/utf8_path.h"
 #include "platform/files.h"
 
 namespace app {
@@ -64,14 +66,6 @@ std::string systemMessage(DWORD error) {
     }
     if (text) ::LocalFree(text);
     return out.empty() ? "system error " + std::to_string(error) : out;
-}
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
 }
 
 // One argument of a command line, quoted so that the program's start-up code splits it back
@@ -145,9 +139,6 @@ struct FfmpegProcess::Impl : FfmpegChild {
     bool exited = false;
     DWORD exitCode = 0;
 
-    std::thread errorReader;
-    std::atomic<bool> stopReading{false};
-
     bool reaped() override {
         std::lock_guard lock(exitMutex);
         if (!exited && started && ::WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0) {
@@ -156,9 +147,6 @@ struct FfmpegProcess::Impl : FfmpegChild {
         }
         return exited;
     }
-
-    std::string stopped() { return FfmpegChild::stopped(errorReader.joinable()); }
-    std::string whyEnd(Clock::time_point progress) { return FfmpegChild::whyEnd(progress, true); }
 
     // Waits for an overlapped operation on `pipe` to complete, looking at why it might never.
     // Empty with the bytes moved, or why it ended.
@@ -225,21 +213,19 @@ struct FfmpegProcess::Impl : FfmpegChild {
         return {};
     }
 
-    void readErrors() {
-        char buf[1024];
-        for (;;) {
-            DWORD available = 0;
-            if (!::PeekNamedPipe(errors, nullptr, 0, nullptr, &available, nullptr)) break;  // ffmpeg has gone
-            if (available == 0) {
-                if (stopReading.load()) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            DWORD n = 0;
-            if (!::ReadFile(errors, buf, std::min<DWORD>(available, sizeof buf), &n, nullptr) || n == 0) break;
-            appendErrors(buf, n);
+    // Some of ffmpeg's error output: the bytes read, 0 for none yet, -1 once it has ended (an
+    // anonymous pipe cannot be waited on with a time limit, so it is looked at every 10 ms).
+    std::ptrdiff_t readErrors(char* buffer, std::size_t size) {
+        DWORD available = 0;
+        if (!::PeekNamedPipe(errors, nullptr, 0, nullptr, &available, nullptr)) return -1;  // ffmpeg has gone
+        if (available == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return 0;
         }
-        errorsEnded();
+        DWORD n = 0;
+        const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(size));
+        if (!::ReadFile(errors, buffer, wanted, &n, nullptr) || n == 0) return -1;
+        return n;
     }
 };
 
@@ -261,7 +247,7 @@ void FfmpegProcess::start(const fs::path& program, const std::vector<std::string
     std::wstring commandLine;
     for (const std::string& a : args) {
         if (!commandLine.empty()) commandLine += L' ';
-        commandLine += quoted(wide(a));
+        commandLine += quoted(pathFromUtf8(a).native());
     }
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE nulIn =
@@ -302,7 +288,7 @@ void FfmpegProcess::start(const fs::path& program, const std::vector<std::string
     p.child.hThread = nullptr;
     p.started = true;
 
-    p.errorReader = std::thread([&p] { p.readErrors(); });
+    p.startErrorReader([&p](char* buffer, std::size_t size) { return p.readErrors(buffer, size); });
     p.startAudioWriter([&p](const void* data, std::size_t size) { return p.writeAll(p.audio, data, size); },
                        [&p] { p.audio.close(); });
 }
@@ -347,9 +333,7 @@ bool FfmpegProcess::wait(std::string& cause) {
         p.child.hProcess = nullptr;
         p.started = false;
     }
-    p.drainErrors(p.errorReader.joinable());
-    p.stopReading = true;
-    if (p.errorReader.joinable()) p.errorReader.join();
+    p.stopErrorReader();
     if (p.errors) ::CloseHandle(p.errors), p.errors = nullptr;
     return cause.empty();
 }

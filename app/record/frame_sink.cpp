@@ -31,9 +31,10 @@ RecordFormat recordFormat(const std::string& out) {
     if (out.empty()) throw RecordError(std::string("--record: no output named; ") + kForms);
     if (out == "-") throw RecordError(std::string("--record -: a recording cannot go to standard output; ") + kForms);
     if (endsWithSeparator(out)) return RecordFormat::Frames;
+    const fs::path path = pathFromUtf8(out);
     std::error_code ec;
-    if (fs::is_directory(pathFromUtf8(out), ec)) return RecordFormat::Frames;
-    const std::string ext = lower(pathFromUtf8(out).extension().string());
+    if (fs::is_directory(path, ec)) return RecordFormat::Frames;
+    const std::string ext = lower(path.extension().string());
     if (ext == ".mp4") return RecordFormat::Mp4;
     if (ext == ".mkv") return RecordFormat::Mkv;
     if (ext.empty()) return RecordFormat::Frames;
