@@ -1,8 +1,8 @@
 // Files on POSIX systems: paths are bytes, so std::fopen takes them as they are; the program's own
 // path is the link /proc/self/exe (Linux).
-#include <system_error>
-
 #include "platform/files.h"
+
+#include <system_error>
 
 namespace platform {
 

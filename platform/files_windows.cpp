@@ -1,12 +1,12 @@
 // Files on Windows: paths are UTF-16, and std::fopen would read a narrow name in the ANSI code
 // page, which cannot spell most names; _wfopen takes the path as it is stored. The program's own
 // path comes from the module file name, as long as it needs to be.
+#include "platform/files.h"
+
 #include <windows.h>
 
 #include <string>
 #include <system_error>
-
-#include "platform/files.h"
 
 namespace platform {
 

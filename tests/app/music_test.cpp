@@ -133,7 +133,6 @@ TEST(DeterministicMusic, ReportsThePositionAfterAdvancing) {
     EXPECT_EQ(music.refreshes(), 1u);
 }
 
-
 // Fast-forward mixes roughly (nobody hears it) but keeps the player's time and the channels'
 // places: on the bundled module, with its sampled instruments at many pitches, the positions are
 // those of the plain run at every refresh, and from one tick after the hand-back on the audio is
@@ -144,7 +143,9 @@ TEST(DeterministicMusic, FastForwardKeepsPositionsAndTheAudioAfterIt) {
     constexpr std::uint64_t kSkipped = 2000, kAfter = 300;  // refreshes: into order 7, then 8.6 s more
     std::vector<std::int16_t> plainAudio, skippedAudio;
     platform::DeterministicMusic plain(module, 35, kRate), skipped(module, 35, kRate);
-    plain.audioSink = [&](const std::int16_t* s, std::size_t frames) { plainAudio.insert(plainAudio.end(), s, s + 2 * frames); };
+    plain.audioSink = [&](const std::int16_t* s, std::size_t frames) {
+        plainAudio.insert(plainAudio.end(), s, s + 2 * frames);
+    };
     skipped.audioSink = [&](const std::int16_t* s, std::size_t frames) {
         skippedAudio.insert(skippedAudio.end(), s, s + 2 * frames);
     };
