@@ -10,9 +10,9 @@
 #include "app/sdl_window.h"
 #include "app/signals.h"
 #include "demo33/facts.h"
-#include "host/host.h"
 #include "host/pacer.h"
 #include "host/scenes.h"
+#include "host/session.h"
 #include "host/stats.h"
 #include "platform/machine.h"
 
@@ -28,13 +28,13 @@ std::chrono::nanoseconds steadyNow() {
 }
 
 // "demo33 · kellik (6/10) · 35 fps", and "paused" while it is.
-std::string windowTitle(const Host& host, int fps) {
+std::string windowTitle(const Session& session, int fps) {
     std::string title = "demo33";
-    if (const int scene = host.sceneIndexNow(); scene >= 0)
+    if (const int scene = session.sceneIndexNow(); scene >= 0)
         title += " \xC2\xB7 " + std::string(kScenes[static_cast<std::size_t>(scene)]) + " (" +
                  std::to_string(scene + 1) + "/" + std::to_string(kScenes.size()) + ")";
     title += " \xC2\xB7 " + (fps > 0 ? std::to_string(fps) + " fps" : std::string("unpaced"));
-    if (host.paused()) title += " \xC2\xB7 paused";
+    if (session.paused()) title += " \xC2\xB7 paused";
     return title;
 }
 
@@ -52,9 +52,9 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
                    << options.fps << " refreshes per second\n";
         }
     }
-    Host host(options, &out, errors);
-    QuitSignals signals(host.machine().quitRequested, QuitSignals::SecondSignal::ExitAtOnce);
-    if (const int code = host.prepare(); code != 0) return code;
+    Session session(options, &out, errors);
+    QuitSignals signals(session.machine().quitRequested, QuitSignals::SecondSignal::ExitAtOnce);
+    if (const int code = session.prepare(); code != 0) return code;
 
     std::unique_ptr<SdlWindow> window;
     if (!options.headless) {
@@ -65,17 +65,17 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
                    << "). Use --headless to play without a window, or --record OUT to render the show to a video.\n";
             return 1;
         }
-        window->onHostKey = [&host](SdlWindow::HostKey key) {
+        window->onHostKey = [&session](SdlWindow::HostKey key) {
             switch (key) {
-                case SdlWindow::HostKey::NextScene: host.nextScene(); break;
-                case SdlWindow::HostKey::SceneStart: host.sceneStart(); break;
-                case SdlWindow::HostKey::Pause: host.togglePause(); break;
+                case SdlWindow::HostKey::NextScene: session.nextScene(); break;
+                case SdlWindow::HostKey::SceneStart: session.sceneStart(); break;
+                case SdlWindow::HostKey::Pause: session.togglePause(); break;
                 case SdlWindow::HostKey::Escape:  // the show sees Esc once it plays on
-                    if (host.paused()) host.togglePause();
+                    if (session.paused()) session.togglePause();
                     break;
             }
         };
-        window->setTitle(windowTitle(host, options.fps));
+        window->setTitle(windowTitle(session, options.fps));
     }
 
     // The sound card, unless the show asked for the silent device or none can be opened.
@@ -85,7 +85,8 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
         whyNot = "no audio device (" + error + ")";
         return nullptr;
     };
-    auto loader = options.deterministic ? host.deterministicLoader() : realTimeLoader(host.module(), soundCard, errors);
+    auto loader =
+        options.deterministic ? session.deterministicLoader() : realTimeLoader(session.module(), soundCard, errors);
 
     // A deterministic run without a window is not paced: nobody watches it. With a window, the
     // pacer keeps the schedule and the present (with vsync) waits for the display: the show's
@@ -100,20 +101,20 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
     std::string title;
     auto showTitle = [&] {
         if (!window) return;
-        if (auto now = windowTitle(host, options.fps); now != title) window->setTitle(title = std::move(now));
+        if (auto now = windowTitle(session, options.fps); now != title) window->setTitle(title = std::move(now));
     };
-    const auto result = host.run(std::move(loader), [&](platform::Machine& m, const platform::mpInformation&) {
-        if (host.skipping()) {
+    const auto result = session.run(std::move(loader), [&](platform::Machine& m, const platform::mpInformation&) {
+        if (session.skipping()) {
             // Fast-forward: nothing shown, no pacing; the window still answers now and then.
             if (window && gate.due()) window->poll(m);
             return;
         }
-        if (host.takeResumed()) {
+        if (session.takeResumed()) {
             pacer.restart();
             stats.gap();
         }
         stats.refresh(steadyNow());
-        stats.lag(host.musicLagMs());
+        stats.lag(session.musicLagMs());
         if (window && (presentEvery || gate.due())) {
             window->poll(m);
             showTitle();
@@ -121,7 +122,7 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
         }
         pacer.wait();
         if (!window) return;
-        while (host.paused() && !m.quitRequested && !host.skipping()) {
+        while (session.paused() && !m.quitRequested && !session.skipping()) {
             showTitle();
             window->poll(m);
             window->present(m);  // keeps an uncovered or resized window drawn
@@ -131,7 +132,7 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
     });
     if (options.stats) {
         stats.setLate(pacer.late());
-        stats.setUnderruns(host.audioUnderruns());
+        stats.setUnderruns(session.audioUnderruns());
         errors << "demo33: " << stats.line() << '\n';
     }
     return result.exitCode();

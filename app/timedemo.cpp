@@ -5,7 +5,7 @@
 
 #include "app/os.h"
 #include "app/signals.h"
-#include "host/host.h"
+#include "host/session.h"
 #include "platform/machine.h"
 
 namespace app {
@@ -121,26 +121,26 @@ void Timedemo::print(std::ostream& out) const {
 // ---------------------------------------------------------------------------------------------
 
 int runTimedemo(const Options& options) {
-    Host host(options, nullptr, std::cerr);  // the dots and the closing line would only get in the way
-    if (const int failed = host.prepare(); failed != 0) return failed;
+    Session session(options, nullptr, std::cerr);  // the dots and the closing line would only get in the way
+    if (const int failed = session.prepare(); failed != 0) return failed;
 
-    Timedemo timedemo(host.machine(), options.fps);
+    Timedemo timedemo(session.machine(), options.fps);
     RunResult result;
     {
-        QuitSignals signals(host.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
-        const auto deterministic = host.deterministicLoader();
+        QuitSignals signals(session.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
+        const auto deterministic = session.deterministicLoader();
         // With --start the times begin at the scene's first refresh.
-        auto count = host.machine().onRefresh;
-        result = host.run(
+        auto count = session.machine().onRefresh;
+        result = session.run(
             [&](const std::filesystem::path& file, bool silent) { return timedemo.timed(deterministic(file, silent)); },
             [&](platform::Machine& m, const platform::mpInformation& info) {
-                if (host.skipping()) return;
-                if (options.startScene && host.takeResumed()) timedemo.restartClock();
+                if (session.skipping()) return;
+                if (options.startScene && session.takeResumed()) timedemo.restartClock();
                 count(m, info);
             });
     }
     if (result.showCode != 0) {
-        std::cout << host.consoleText() << std::flush;
+        std::cout << session.consoleText() << std::flush;
         std::cerr << "demo33: the show stopped with exit code " << result.showCode << "\n";
         return result.showCode;
     }

@@ -18,7 +18,7 @@
 
 #include "demo33/facts.h"
 #include "demo33/show.h"
-#include "host/host.h"
+#include "host/session.h"
 #include "platform/machine.h"
 
 namespace {

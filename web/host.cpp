@@ -17,8 +17,6 @@
 // The page's own keys, which never reach the show, arrive as commands: PageDown (next scene),
 // PageUp (start of this scene, or the one before), Space (pause and play on), and Esc (which
 // also ends a paused show: it plays on, and the show sees the key).
-#include "host/host.h"
-
 #include <emscripten.h>
 
 #include <algorithm>
@@ -37,6 +35,7 @@
 #include "host/argb.h"
 #include "host/options.h"
 #include "host/scenes.h"
+#include "host/session.h"
 #include "platform/machine.h"
 #include "platform/openmpt_music.h"
 
@@ -202,7 +201,7 @@ std::chrono::nanoseconds now() {
 constexpr std::chrono::milliseconds kFastForwardTurn{100};
 
 // The page's keys for the host.
-void takeCommands(app::Host& host) {
+void takeCommands(app::Session& host) {
     enum Command { kNone, kNextScene, kSceneStart, kPause, kEscape };
     for (int c; (c = js_take_command()) != kNone;) {
         if (c == kNextScene) host.nextScene();
@@ -212,7 +211,7 @@ void takeCommands(app::Host& host) {
 }
 
 int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors) {
-    app::Host host(options.show, &out, errors, "/");
+    app::Session host(options.show, &out, errors, "/");
     if (const int code = host.prepare(); code != 0) return code;
 
     // WebAudio, unless the show asked for the silent device or the page could not make an

@@ -7,7 +7,7 @@
 #include "app/record/frame_sink.h"
 #include "app/record/recorder.h"
 #include "app/signals.h"
-#include "host/host.h"
+#include "host/session.h"
 #include "platform/machine.h"
 
 namespace app {
@@ -39,38 +39,38 @@ int runRecord(const Options& options) {
         return kBadOptionExitCode;
     }
 
-    Host host(options, nullptr, std::cerr);  // the dots and the closing line are not part of a recording
-    if (const int failed = host.prepare(); failed != 0) return failed;
+    Session session(options, nullptr, std::cerr);  // the dots and the closing line are not part of a recording
+    if (const int failed = session.prepare(); failed != 0) return failed;
 
     std::unique_ptr<FrameSink> sink;
     try {
-        sink = makeFrameSink(out, format, options.fps, options.recordSize, &host.machine().quitRequested);
+        sink = makeFrameSink(out, format, options.fps, options.recordSize, &session.machine().quitRequested);
     } catch (const RecordError& e) {
         std::cerr << "demo33: " << e.what() << "\n";
         return kRecordFailedExitCode;
     }
 
-    Recorder recorder(host.machine(), *sink, options.recordSize, errorsAreTerminal() ? &std::cerr : nullptr);
+    Recorder recorder(session.machine(), *sink, options.recordSize, errorsAreTerminal() ? &std::cerr : nullptr);
     RunResult result;
     try {
-        QuitSignals signals(host.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
+        QuitSignals signals(session.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
         // With --start the video begins at the scene: nothing is taken while the show gets there
         // (the music is not handed over then either).
-        auto takeFrame = host.machine().onRefresh;
-        result = host.run(host.deterministicLoader([&recorder](const std::int16_t* stereo, std::size_t frames) {
+        auto takeFrame = session.machine().onRefresh;
+        result = session.run(session.deterministicLoader([&recorder](const std::int16_t* stereo, std::size_t frames) {
             recorder.audio(stereo, frames);
         }),
-                          [&](platform::Machine& m, const platform::mpInformation& info) {
-                              if (!host.skipping()) takeFrame(m, info);
-                          });
+                             [&](platform::Machine& m, const platform::mpInformation& info) {
+                                 if (!session.skipping()) takeFrame(m, info);
+                             });
     } catch (const RecordError& e) {
         recorder.clearProgress();
         sink->discard();
-        if (!host.traceWritten()) {  // the failed trace ended a wait on ffmpeg
+        if (!session.traceWritten()) {  // the failed trace ended a wait on ffmpeg
             std::cerr << "demo33: " << out << " was not written\n";
             return kRecordFailedExitCode;
         }
-        if (host.machine().quitRequested.load()) {  // the signal ended a wait on ffmpeg
+        if (session.machine().quitRequested.load()) {  // the signal ended a wait on ffmpeg
             std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
             return kInterruptedExitCode;
         }
@@ -81,7 +81,7 @@ int runRecord(const Options& options) {
 
     if (result.showCode != 0) {
         sink->discard();
-        std::cout << host.consoleText() << std::flush;
+        std::cout << session.consoleText() << std::flush;
         std::cerr << "demo33: the show stopped with exit code " << result.showCode << "; " << out
                   << " was not written\n";
         return result.showCode;
@@ -99,7 +99,7 @@ int runRecord(const Options& options) {
     try {
         sink->finish();
     } catch (const RecordError& e) {
-        if (host.machine().quitRequested.load()) {
+        if (session.machine().quitRequested.load()) {
             std::cerr << "demo33: recording interrupted; " << out << " was not written\n";
             return kInterruptedExitCode;
         }

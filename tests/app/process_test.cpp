@@ -16,7 +16,7 @@
 #include "demo33/facts.h"
 #include "demo33/show.h"
 #include "demo33/tiny_s3m.h"
-#include "host/host.h"
+#include "host/session.h"
 #include "platform/console.h"
 #include "scenes/scene_fixture.h"
 

@@ -1,4 +1,4 @@
-// Starting at a scene, skipping and pausing, through the shared host on the deterministic clock:
+// Starting at a scene, skipping and pausing, through the shared session on the deterministic clock:
 // every way of getting to a scene gives exactly the lines the whole show gives from that
 // scene's first refresh on (same k, same hashes).
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "demo33/tiny_s3m.h"
-#include "host/host.h"
 #include "host/scenes.h"
+#include "host/session.h"
 #include "platform/machine.h"
 #include "scenes/scene_fixture.h"
 
@@ -52,15 +52,16 @@ protected:
     }
 
     // Plays the show; `script` runs at every refresh, as a front end's keys would.
-    using Script = std::function<void(app::Host&, platform::Machine&)>;
+    using Script = std::function<void(app::Session&, platform::Machine&)>;
     static Played play(const app::Options& o, const Script& script = {}) {
         std::ostringstream console, errors;
-        app::Host host(o, &console, errors, scenetest::fixtureArchive().parent_path());
+        app::Session session(o, &console, errors, scenetest::fixtureArchive().parent_path());
         Played p;
-        if ((p.code = host.prepare()) != 0) return p;
-        p.code = host.run(host.deterministicLoader(),
+        if ((p.code = session.prepare()) != 0) return p;
+        p.code = session
+                     .run(session.deterministicLoader(),
                           [&](platform::Machine& m, const platform::mpInformation&) {
-                              if (script) script(host, m);
+                              if (script) script(session, m);
                           })
                      .exitCode();
         {
@@ -112,7 +113,7 @@ TEST_F(Watching, StartAtEveryScene) {
     }
 }
 
-// The keys of the window and the page, as the host's calls, pressed at a refresh counted from a
+// The keys of the window and the page, as the session's calls, pressed at a refresh counted from a
 // scene's first one. The refresh where a skip is asked for is the first one not traced.
 TEST_F(Watching, SkipAndPauseByScriptedKeys) {
     enum Key { PageDown, PageUp, Space };
@@ -134,18 +135,18 @@ TEST_F(Watching, SkipAndPauseByScriptedKeys) {
         const std::size_t at = first(c.scene) + static_cast<std::size_t>(c.at);
         bool pressed = false;
         int pausedRefreshes = 0;
-        const Played p = play(options(), [&](app::Host& host, platform::Machine& m) {
+        const Played p = play(options(), [&](app::Session& session, platform::Machine& m) {
             if (!pressed && m.refreshCount == at) {
                 pressed = true;
                 for (const Key k : c.keys) {
-                    if (k == PageDown) host.nextScene();
-                    if (k == PageUp) host.sceneStart();
-                    if (k == Space) host.togglePause();
+                    if (k == PageDown) session.nextScene();
+                    if (k == PageUp) session.sceneStart();
+                    if (k == Space) session.togglePause();
                 }
             }
             // A front end holds the refresh while paused; here Space is pressed again after a while.
-            while (host.paused())
-                if (++pausedRefreshes == 3) host.togglePause();
+            while (session.paused())
+                if (++pausedRefreshes == 3) session.togglePause();
         });
         EXPECT_EQ(p.code, 0) << c.what;
         EXPECT_EQ(p.console, full_->console) << c.what;

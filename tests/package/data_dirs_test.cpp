@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "demo33/facts.h"
-#include "host/host.h"
 #include "host/options.h"
+#include "host/session.h"
 #include "platform/files.h"
 
 namespace {

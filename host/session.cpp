@@ -1,4 +1,4 @@
-#include "host/host.h"
+#include "host/session.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -128,39 +128,40 @@ bool PresentGate::due(std::chrono::steady_clock::time_point now) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Wraps the front end's backend: before every report the host looks at the scene (a skip ends
+// Wraps the front end's backend: before every report the session looks at the scene (a skip ends
 // exactly at a scene's first refresh), and it steers the backend when it can be steered.
-class Host::Backend : public platform::MusicBackend {
+class Session::Backend : public platform::MusicBackend {
 public:
-    Backend(Host& host, std::unique_ptr<platform::MusicBackend> inner)
-        : host_(host), inner_(std::move(inner)), steered_(dynamic_cast<platform::SteeredMusic*>(inner_.get())) {
+    Backend(Session& session, std::unique_ptr<platform::MusicBackend> inner)
+        : session_(session), inner_(std::move(inner)), steered_(dynamic_cast<platform::SteeredMusic*>(inner_.get())) {
         if (steered_) {
-            if (host_.skipping_) steered_->fastForward(host_.stepFps());
-            if (host_.paused_) steered_->pause(true);
+            if (session_.skipping_) steered_->fastForward(session_.stepFps());
+            if (session_.paused_) steered_->pause(true);
         }
-        host_.music_ = steered_;
+        session_.music_ = steered_;
     }
     ~Backend() override {
-        if (host_.music_ == steered_) host_.music_ = nullptr;
+        if (session_.music_ == steered_) session_.music_ = nullptr;
     }
     void play() override { inner_->play(); }
     void position(platform::mpInformation& info) override {
-        host_.beforeReport();
+        session_.beforeReport();
         inner_->position(info);
         if (steered_) {
-            host_.lagMs_ = static_cast<double>(steered_->lagFrames()) * 1000.0 / demo33::kSampleRate;
-            host_.underruns_ = steered_->underruns();
+            session_.lagMs_ = static_cast<double>(steered_->lagFrames()) * 1000.0 / demo33::kSampleRate;
+            session_.underruns_ = steered_->underruns();
         }
     }
     void stop() override { inner_->stop(); }
 
 private:
-    Host& host_;
+    Session& session_;
     std::unique_ptr<platform::MusicBackend> inner_;
     platform::SteeredMusic* steered_;
 };
 
-Host::Host(const Options& options, std::ostream* console, std::ostream& errors, const std::filesystem::path& bundledDir)
+Session::Session(const Options& options, std::ostream* console, std::ostream& errors,
+                 const std::filesystem::path& bundledDir)
     : options_(options),
       console_(console ? console : &captured_),
       errors_(errors),
@@ -168,18 +169,18 @@ Host::Host(const Options& options, std::ostream* console, std::ostream& errors, 
     configureFiles(machine_->files, options_, bundledDir);
 }
 
-Host::~Host() { machine_->onRefresh = nullptr; }
+Session::~Session() { machine_->onRefresh = nullptr; }
 
-int Host::prepare() {
+int Session::prepare() {
     if (const int code = checkFiles(machine_->files, module_, errors_); code != 0) return code;
     return openTrace(*machine_, trace_, options_, errors_);
 }
 
-platform::MusicLoader Host::deterministicLoader(platform::AudioSink sink) const {
+platform::MusicLoader Session::deterministicLoader(platform::AudioSink sink) const {
     return app::deterministicLoader(module_, options_.fps, std::move(sink));
 }
 
-RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
+RunResult Session::run(platform::MusicLoader loader, RefreshHook hook) {
     machine_->midas.loader = [this, loader = std::move(loader)](const std::filesystem::path& file, bool silent) {
         return std::unique_ptr<platform::MusicBackend>(std::make_unique<Backend>(*this, loader(file, silent)));
     };
@@ -231,7 +232,7 @@ RunResult Host::run(platform::MusicLoader loader, RefreshHook hook) {
     return result;
 }
 
-void Host::beforeReport() {
+void Session::beforeReport() {
     if (machine_->scene != scene_) {
         scene_ = machine_->scene;
         sceneStarted_ = machine_->refreshCount;
@@ -239,14 +240,14 @@ void Host::beforeReport() {
     if (skipping_ && sceneIndex(scene_) >= target_) arrive();
 }
 
-void Host::skipTo(int scene) {
+void Session::skipTo(int scene) {
     target_ = scene;
     skipping_ = true;
     if (machine_->trace) heldTrace_ = std::exchange(machine_->trace, nullptr);
     if (music_) music_->fastForward(stepFps());
 }
 
-void Host::arrive() {
+void Session::arrive() {
     skipping_ = false;
     if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
     machine_->console.setStream(*console_);
@@ -254,12 +255,12 @@ void Host::arrive() {
     resumed_ = true;
 }
 
-void Host::nextScene() {
+void Session::nextScene() {
     const int current = skipping_ ? target_ : sceneIndex(machine_->scene);
     if (current + 1 < static_cast<int>(kScenes.size())) skipTo(current + 1);
 }
 
-void Host::sceneStart() {
+void Session::sceneStart() {
     int scene = skipping_ ? target_ : sceneIndex(machine_->scene);
     if (scene < 0 || rewinding_) return;
     const double played = static_cast<double>(machine_->refreshCount - sceneStarted_) / stepFps();
@@ -270,19 +271,19 @@ void Host::sceneStart() {
     machine_->quitRequested = true;           // the show leaves by its abort path at this refresh
 }
 
-void Host::togglePause() {
+void Session::togglePause() {
     paused_ = !paused_;
     if (music_) music_->pause(paused_);
     if (!paused_) resumed_ = true;
 }
 
-int Host::sceneIndexNow() const { return sceneIndex(machine_->scene); }
+int Session::sceneIndexNow() const { return sceneIndex(machine_->scene); }
 
-double Host::musicLagMs() const { return lagMs_; }
+double Session::musicLagMs() const { return lagMs_; }
 
-std::uint64_t Host::audioUnderruns() const { return underruns_; }
+std::uint64_t Session::audioUnderruns() const { return underruns_; }
 
-std::string Host::consoleText() const {
+std::string Session::consoleText() const {
     std::string text = captured_.str();
     if (!text.empty() && text.back() != '\n') text += '\n';
     return text;

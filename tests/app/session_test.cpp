@@ -1,4 +1,4 @@
-#include "host/host.h"
+#include "host/session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The shared host: what every front end (the window, headless, recording, the timedemo, the web
-// page) does around the show. It builds the machine from the options, sets where the data files
+// A session: one run of the show, with what every front end (the window, headless, recording, the
+// timedemo, the web page) does around it. It builds the machine from the options, sets where the data files
 // are looked for, refuses bad data files before anything is shown, opens the trace, runs the show
 // with the front end's music loader and refresh hook, and closes the trace. A front end keeps only
 // what differs: its window or sink, its loader, its hook and its last words.
@@ -40,8 +40,8 @@ void configureFiles(platform::DataFiles& files, const Options& options,
 // 2 not found, 5 access denied (also a directory or other non-file), 100 too short or unreadable.
 int checkArchive(const platform::DataFiles& files, std::ostream& errors);
 
-// Everything a host checks before it opens a window or writes anything: the archive, then the
-// module (read into `module`, which the host's music loader then plays). Returns 0, or the exit
+// Everything a session checks before it opens a window or writes anything: the archive, then the
+// module (read into `module`, which the session's music loader then plays). Returns 0, or the exit
 // code after one line naming the file and the cause (the module's refusal is the kit's exit 1).
 int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& module, std::ostream& errors);
 
@@ -91,18 +91,18 @@ struct RunResult {
     int exitCode() const { return showCode != 0 ? showCode : traceWritten ? 0 : 1; }
 };
 
-class Host {
+class Session {
 public:
     using RefreshHook = std::function<void(platform::Machine&, const platform::mpInformation&)>;
 
     // `console` receives what the show prints (the dots, the closing line); null keeps it in
     // memory (a recording is not a terminal session), for consoleText(). `bundledDir` is the
     // last place the data files are looked for.
-    Host(const Options& options, std::ostream* console, std::ostream& errors,
-         const std::filesystem::path& bundledDir = platform::programDir());
-    ~Host();
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
+    Session(const Options& options, std::ostream* console, std::ostream& errors,
+            const std::filesystem::path& bundledDir = platform::programDir());
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     // Checks the data files and opens the trace. Returns 0, or the exit code after one line
     // naming the file and the cause; nothing has been shown or written then.
