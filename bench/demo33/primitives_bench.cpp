@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
@@ -53,7 +54,7 @@ struct Bench {
         machine.midas.loader = [=](const std::filesystem::path&, bool) {
             return std::make_unique<FixedMusic>(pos, row, period);
         };
-        show.module = machine.midas.midasLoadModule("piisli.s3m", platform::mpS3M, nullptr);
+        show.module = machine.midas.midasLoadModule(demo33::kModuleName, platform::mpS3M, nullptr);
         machine.midas.midasPlayModule(show.module, 0);
     }
     // The point cloud and sine table that alku leaves.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "demo33/facts.h"
 #include "demo33/show.h"
 #include "platform/machine.h"
 
@@ -41,7 +42,7 @@ void frame(benchmark::State& state, void (demo33::Show::*scene)(), std::uint16_t
     platform::Machine machine({256, &console, &console});
     const std::filesystem::path bundled = DEMO33_BUNDLED_DIR;
     machine.files.clearSearchDirs();
-    machine.files.setOverride("data.dat", bundled / "data.dat");
+    machine.files.setOverride(demo33::kArchiveName, bundled / demo33::kArchiveName);
     FrameClock* clock = nullptr;
     machine.midas.loader = [&](const std::filesystem::path&, bool) {
         auto made = std::make_unique<FrameClock>(state, first, last);

@@ -115,8 +115,10 @@ TEST(Show, WholeShowFromTheFirstNoteToPosition28) {
             ASSERT_GE(first.lines[n].pos, first.lines[n - 1].pos) << n;
         }
     }
-    EXPECT_EQ(first.lines.back().pos, 28u);
-    EXPECT_LT(first.lines[first.lines.size() - 2].pos, 28u);
+    // The show's own last scene ends at its own literal position; the final position everything
+    // else takes from facts.h (the module check, the recorder's progress, the tools) must be it.
+    EXPECT_EQ(first.lines.back().pos, demo33::kFinalPosition);
+    EXPECT_LT(first.lines[first.lines.size() - 2].pos, demo33::kFinalPosition);
 
     const ShowRun second = playShow("second");
     EXPECT_EQ(second.code, 0);

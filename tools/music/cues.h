@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "render.h"
 
 namespace piisli {
@@ -17,11 +18,11 @@ struct Cue {
   const char* what;
 };
 
-// Every cue of the show up to its end at position 28, in playing order.
+// Every cue of the show up to its end position, in playing order.
 std::span<const Cue> show_cues();
 
 // The positions the show plays (0 up to, not including, its end position).
-inline constexpr int kShowPositions = 28;
+inline constexpr int kShowPositions = demo33::kFinalPosition;
 
 }  // namespace piisli
 

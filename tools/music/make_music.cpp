@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
                "onset strength there as a percentile over all rows of the show and the level rise, then "
                "the share of cues on a clear accent and the climax's loudness against the groove");
   app.add_option("--wav", wav,
-                 "Also render the module with libopenmpt to this WAV file (44,100 Hz, 16-bit stereo) "
-                 "and print its peak, loudness and length");
+                 "Also render the module with libopenmpt to this WAV file (" + std::to_string(demo33::kSampleRate) +
+                     " Hz, 16-bit stereo) and print its peak, loudness and length");
   CLI11_PARSE(app, argc, argv);
   if (out.empty() && !cues) {
     std::fprintf(stderr, "make_music: nothing to do: give --out FILE, --cues or both\n");

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "demo33/facts.h"
+
 namespace music {
 
 struct Rendering {
-  int rate = 44100;
+  int rate = demo33::kSampleRate;
   std::vector<float> stereo;                // interleaved left, right; 1.0 = full scale
   std::vector<std::size_t> position_start;  // first frame of each order position, in playing order
   std::vector<int> position;                // the order position each entry of position_start begins
@@ -20,7 +22,7 @@ struct Rendering {
 
 // Renders the whole song once, with the player's default settings. Throws on a file the
 // player cannot load.
-Rendering render(const std::vector<std::uint8_t>& file, int rate = 44100);
+Rendering render(const std::vector<std::uint8_t>& file, int rate = demo33::kSampleRate);
 
 // Largest absolute sample value (1.0 = 0 dBFS).
 double peak(const std::vector<float>& stereo);
