@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -359,6 +360,7 @@ TEST(Program, WindowHasTheIconAndAnAsciiTitle) {
         [&] {  // the window is titled by the first scene once the show starts
             const Result found = Child({"/usr/bin/xdotool", "search", "--name", "^demo33 - alku"}, x).finish(10s);
             window = found.out.substr(0, found.out.find('\n'));
+            if (window.empty()) std::this_thread::sleep_for(100ms);  // not yet: look again a little later
             return !window.empty();
         },
         30s);
