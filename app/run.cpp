@@ -27,30 +27,33 @@ std::chrono::nanoseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// "demo33 · kellik (6/10) · 35 fps", and "paused" while it is.
 std::string windowTitle(const Session& session, int fps) {
-    std::string title = "demo33";
-    if (const int scene = session.sceneIndexNow(); scene >= 0)
-        title += " \xC2\xB7 " + std::string(kScenes[static_cast<std::size_t>(scene)]) + " (" +
-                 std::to_string(scene + 1) + "/" + std::to_string(kScenes.size()) + ")";
-    title += " \xC2\xB7 " + (fps > 0 ? std::to_string(fps) + " fps" : std::string("unpaced"));
-    if (session.paused()) title += " \xC2\xB7 paused";
-    return title;
+    return app::windowTitle(session.sceneIndexNow(), fps, session.paused());
 }
 
 }  // namespace
+
+std::string windowTitle(int scene, int fps, bool paused) {
+    std::string title = "demo33";
+    if (scene >= 0 && static_cast<std::size_t>(scene) < kScenes.size())
+        title += " - " + std::string(kScenes[static_cast<std::size_t>(scene)]) + " (" + std::to_string(scene + 1) +
+                 "/" + std::to_string(kScenes.size()) + ")";
+    title += " - " + (fps > 0 ? std::to_string(fps) + " fps" : std::string("unpaced"));
+    if (paused) title += " - paused";
+    return title;
+}
 
 int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and SIGTERM are ours
     Options options = givenOptions;
     if (options.fpsDisplay) {
         std::string error;
-        options.fps = SdlWindow::displayRate(error);
-        if (options.fps == 0) {
-            options.fps = kUnknownDisplayRate;
+        const int rate = SdlWindow::displayRate(error);
+        options.fps = rate > 0 ? rate : kUnknownDisplayRate;
+        // With no display at all, the window that cannot open is the one thing to say.
+        if (rate == 0)
             errors << "demo33: --fps display: cannot read the display's refresh rate (" << error << "); playing at "
                    << options.fps << " refreshes per second\n";
-        }
     }
     Session session(options, &out, errors);
     QuitSignals signals(session.machine().quitRequested, QuitSignals::SecondSignal::ExitAtOnce);

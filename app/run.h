@@ -2,6 +2,7 @@
 // The show in a window or headless, with the music on the audio device or the silent device,
 // or on the deterministic clock.
 #include <ostream>
+#include <string>
 
 #include "host/options.h"
 
@@ -9,5 +10,10 @@ namespace app {
 
 // Plays the whole show; returns the exit code.
 int runShow(const Options& options, std::ostream& out, std::ostream& errors);
+
+// The window's title, e.g. "demo33 - kellik (6/10) - 35 fps", with " - paused" while it is; the
+// scene is left out before the first one starts (scene -1). Plain ASCII, so that it reads the
+// same in every title bar, also where the window system takes titles as Latin-1.
+std::string windowTitle(int scene, int fps, bool paused);
 
 }  // namespace app

@@ -11,10 +11,14 @@
 #include "app/record/screenshot.h"
 #include "host/argb.h"
 #include "platform/machine.h"
+#include "window_icon.h"
 
 namespace app {
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& error) {
+namespace {
+
+// Starts SDL's video for a display someone can see; false with `error` set when there is none.
+bool startVideo(std::string& error) {
     int started = 0;
     {
         // The display libraries under SDL print their own complaints (XDG_RUNTIME_DIR, Wayland)
@@ -24,7 +28,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
     }
     if (started != 0) {
         error = SDL_GetError();
-        return nullptr;
+        return false;
     }
     // With no display SDL falls back to drawing off screen: nobody would see the show.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -33,8 +37,25 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
         !(asked && std::strcmp(asked, driver) == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         error = "no display found";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// The program's icon (drawn by make_icon at build time) for the title bar and the task switcher.
+void setIcon(SDL_Window* window) {
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(demo33_icon::kRgba), demo33_icon::kWidth,
+                                           demo33_icon::kHeight, 32, demo33_icon::kWidth * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;  // the window still works without one
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& error) {
+    if (!startVideo(error)) return nullptr;
     std::unique_ptr<SdlWindow> win(new SdlWindow);
     const Size size = options.window.value_or(Size{960, 720});
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -44,6 +65,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
         error = SDL_GetError();
         return nullptr;
     }
+    setIcon(win->window_);
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     win->renderer_ =
         SDL_CreateRenderer(win->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
@@ -117,10 +139,7 @@ void SdlWindow::present(const platform::Machine& machine) {
 }
 
 int SdlWindow::displayRate(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return 0;
-    }
+    if (!startVideo(error)) return -1;
     SDL_DisplayMode mode{};
     const int ok = SDL_GetDesktopDisplayMode(0, &mode);
     if (ok != 0)

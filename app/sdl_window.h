@@ -33,7 +33,8 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // The desktop's refresh rate in Hz, for --fps display; 0 with `error` set when it cannot be read.
+    // The desktop's refresh rate in Hz, for --fps display; 0 with `error` set when the display does
+    // not say it, -1 (`error` set too) when there is no display to open a window on.
     static int displayRate(std::string& error);
 
     // Shows the machine's current picture; with vsync the present waits for the display.

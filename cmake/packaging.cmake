@@ -68,6 +68,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME demo33-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_GENERATOR "DEB;TGZ")
 
+# The plain archive is unpacked by hand: its top folder also holds README (what it is, how to run
+# bin/demo33, what it needs) and LICENSE. The Debian package keeps its documentation in
+# /usr/share/doc/demo33 only, so these two go into the archive alone (cpack_generator.cmake).
+set(archive_top ${pkg_out}/archive-top)
+file(MAKE_DIRECTORY ${archive_top})
+configure_file(${pkg_src}/README.archive ${archive_top}/README @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${archive_top}/LICENSE COPYONLY)
+set(DEMO33_ARCHIVE_TOP ${archive_top})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_generator.cmake.in ${CMAKE_BINARY_DIR}/cpack_generator.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_generator.cmake)
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Section video, not games: Debian's games must live in /usr/games, which is not on root's PATH
 # and would break the one layout (bin/ beside share/demo33/) that every prefix shares.

@@ -63,7 +63,9 @@ int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& modu
         return platform::Midas::kFailureExitCode;
     }
     try {
-        module = platform::loadCheckedModule(music, demo33::kFinalPosition);
+        std::string warning;
+        module = platform::loadCheckedModule(music, demo33::kFinalPosition, &warning);
+        if (!warning.empty()) errors << "demo33: " << warning << '\n';
     } catch (const platform::MusicError& e) {
         errors << "demo33: " << e.what() << '\n';
         return platform::Midas::kFailureExitCode;

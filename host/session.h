@@ -43,6 +43,7 @@ int checkArchive(const platform::DataFiles& files, std::ostream& errors);
 // Everything a session checks before it opens a window or writes anything: the archive, then the
 // module (read into `module`, which the session's music loader then plays). Returns 0, or the exit
 // code after one line naming the file and the cause (the module's refusal is the kit's exit 1).
+// A module cut short that still sounds is played after one line saying what will be silent.
 int checkFiles(const platform::DataFiles& files, std::vector<std::uint8_t>& module, std::ostream& errors);
 
 // Opens --trace FILE (when given) into `trace` and starts the machine's trace there, the header

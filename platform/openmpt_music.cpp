@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/s3m_extent.h"
+
 namespace platform {
 
 namespace {
@@ -35,7 +37,8 @@ std::string name(const std::filesystem::path& file) { return file.string(); }
 
 }  // namespace
 
-std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, std::uint16_t finalPosition) {
+std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, std::uint16_t finalPosition,
+                                            std::string* warning) {
     // A directory opens but reads nothing, and a pipe or a device may never end: only a plain
     // file of a module's size is read at all.
     std::error_code ec;
@@ -52,11 +55,12 @@ std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, s
                          std::to_string(kLargestModule) + ")");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw MusicError(name(file) + ": cannot read the module: " + std::strerror(errno));
-    checkModule(bytes, name(file), finalPosition);
+    std::string said = checkModule(bytes, name(file), finalPosition);
+    if (warning) *warning = std::move(said);
     return bytes;
 }
 
-void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name, std::uint16_t finalPosition) {
+std::string checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name, std::uint16_t finalPosition) {
     if (bytes.empty()) throw MusicError(name + ": empty file, not a module");
     std::ostream quiet(nullptr);
     std::unique_ptr<openmpt::module> mod;
@@ -69,6 +73,17 @@ void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name
     if (type != "s3m")
         throw MusicError(name + ": a " + (type.empty() ? std::string("unknown") : type) +
                          " module, not a Scream Tracker 3 module");
+
+    // The player plays what lies past the end of a file cut short as silence, without a word.
+    std::string warning;
+    if (const S3mExtent extent = s3mExtent(bytes); extent.cutShort()) {
+        const std::string cut = name + ": cut short (" + std::to_string(extent.size) + " bytes, its contents need " +
+                                (extent.atLeast ? "at least " : "") + std::to_string(extent.needed) + "): ";
+        if (extent.mute())
+            throw MusicError(cut + "none of its " + std::to_string(extent.instruments) +
+                             " instruments has any sample data left, so nothing would sound");
+        warning = cut + describeLoss(extent);
+    }
 
     const std::int32_t orders = mod->get_num_orders();
     if (orders <= finalPosition)
@@ -86,7 +101,7 @@ void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name
     for (std::uint64_t played = 0;;) {
         const std::int32_t order = mod->get_current_order();
         furthest = std::max(furthest, order);
-        if (order >= finalPosition) return;
+        if (order >= finalPosition) return warning;
         if (played >= kLongestSong)
             throw MusicError(name + ": playback takes more than " + std::to_string(kLongestSong / kCheckRate / 60) +
                              " minutes to reach order position " + std::to_string(finalPosition) +

@@ -49,13 +49,18 @@ inline constexpr std::uint64_t kLongestSong = std::uint64_t{kCheckRate} * 60 * 3
 
 // Reads `file` and checks it with checkModule. Throws MusicError naming the file and the reason
 // (missing, a directory or not a plain file, unreadable, too large, or what checkModule refuses).
-std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, std::uint16_t finalPosition);
+// What checkModule warns of goes to `warning` when given.
+std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, std::uint16_t finalPosition,
+                                            std::string* warning = nullptr);
 
 // Checks, by playing it through quickly without sound, that the module in `bytes` is a Scream
 // Tracker 3 module whose playback reaches order position `finalPosition` within kLongestSong.
 // Throws MusicError starting with `name` and giving the reason (empty, not a module, order list
-// too short, end markers or jumps that never get there, too slow to get there).
-void checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name, std::uint16_t finalPosition);
+// too short, end markers or jumps that never get there, too slow to get there, cut short so that
+// no instrument has any sample data left). A module cut short that still sounds plays: the
+// result is then one line starting with `name` that says what will be silent (see
+// s3m_extent.h); otherwise it is empty.
+std::string checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name, std::uint16_t finalPosition);
 
 // One playing module, rendered at `sampleRate` Hz. Not thread-safe: one thread at a time.
 class ModuleRenderer {

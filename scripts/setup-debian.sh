@@ -10,7 +10,8 @@ libsdl2-dev libopenmpt-dev libcli11-dev libpng-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libxmp-dev ffmpeg fonts-dejavu-core
 clang libclang-rt-14-dev
-desktop-file-utils appstream man-db file"
+desktop-file-utils appstream man-db file
+xvfb x11-utils xdotool"
 case " $* " in *" --package "*) PACKAGES="$PACKAGES lintian zip unzip" ;; esac
 . "$(dirname "$0")/apt.sh"
 install_missing $PACKAGES

@@ -3,13 +3,17 @@
 # the installed program from an empty temporary folder (the timedemo, and through the menu
 # entry's command the deterministic show, whose trace must be the build tree's), reads its manual
 # page with man, validates the menu entry and the AppStream metadata, runs lintian, then removes
-# the package and checks that nothing of it is left. Needs root (apt-get) and the packages of
+# the package and checks that nothing of it is left. The plain archive beside the package
+# (demo33-<version>-linux-<arch>.tar.gz, when there is one) is unpacked as a person would: README
+# and LICENSE at its top beside bin/ and share/, and bin/demo33 playing the same deterministic
+# show from another folder. Needs root (apt-get) and the packages of
 # scripts/setup-debian.sh --package.
 # Usage: scripts/test-package.sh PACKAGE.deb [BUILD_DIR]   (BUILD_DIR: default build, whose
 # bin/demo33 gives the reference trace)
 set -eu
 deb=$(realpath "$1")
 build=$(realpath "${2:-build}")
+root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/demo33-package.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -70,6 +74,26 @@ while read -r path; do
 done < "$tmp/files"
 for dir in /usr/share/demo33 /usr/share/doc/demo33; do [ ! -e "$dir" ] || left="$left $dir"; done
 [ -z "$left" ] || fail "apt-get remove left behind:$left"
+
+for tgz in "$(dirname "$deb")"/demo33-*-linux-*.tar.gz; do
+    [ -f "$tgz" ] || continue
+    echo "-- the plain archive $(basename "$tgz")"
+    mkdir "$tmp/unpacked"
+    tar -xzf "$tgz" -C "$tmp/unpacked"
+    top=$tmp/unpacked/$(basename "$tgz" .tar.gz)
+    [ "$(ls "$tmp/unpacked")" = "$(basename "$top")" ] || fail "the archive does not hold one folder named as itself"
+    listed=$(LC_ALL=C ls "$top" | tr '\n' ' ')
+    [ "$listed" = "LICENSE README bin share " ] || fail "the archive's top folder holds $listed, not LICENSE README bin share"
+    cmp -s "$top/LICENSE" "$root/LICENSE" || fail "the archive's LICENSE is not the project's"
+    grep -q 'bin/demo33' "$top/README" || fail "the archive's README does not say how to run bin/demo33"
+    ! grep -q '@' "$top/README" || fail "the archive's README has an unconfigured @VARIABLE@"
+    mkdir "$tmp/elsewhere"
+    (cd "$tmp/elsewhere" && "$top/bin/demo33" nosound --headless --deterministic --trace "$tmp/archive.txt" \
+        > "$tmp/archive.out") || fail "the archive's bin/demo33 exited with $?"
+    grep -v '^#' "$tmp/archive.txt" > "$tmp/archive.lines" || true
+    cmp -s "$tmp/archive.lines" "$tmp/built.lines" || fail "the archive's program gives another trace"
+    [ -z "$(ls -A "$tmp/elsewhere")" ] || fail "the archive's program left files in the current folder"
+done
 
 [ $failed -eq 0 ] && echo "package: installed, played, documented, validated and removed without a trace"
 exit $failed

@@ -1,11 +1,15 @@
 #include "app/record/ffmpeg_sink.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
 #include "app/os.h"
 #include "app/record/ffmpeg_process.h"
 #include "demo33/facts.h"
+#include "platform/files.h"
 
 namespace app {
 
@@ -39,6 +43,15 @@ FfmpegSink::FfmpegSink(fs::path out, RecordFormat format, int fps, Size size, co
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
         throw RecordError(out_.string() + ": the folder " + dir.string() + " does not exist");
+    // The video is written under a short temporary name and only renamed to OUT at the end: a
+    // name the folder cannot take (too long, characters the file system refuses) must show now,
+    // not after the whole render. Creating the file and removing it again asks the file system.
+    if (!fs::exists(out_, ec)) {
+        std::FILE* probe = platform::openFile(out_, "wb");
+        if (!probe) throw RecordError(out_.string() + ": cannot create the video: " + std::strerror(errno));
+        std::fclose(probe);
+        fs::remove(out_, ec);
+    }
     removeStaleRecordings(dir);
     temp_ =
         dir / (kLeftoverPrefix + std::to_string(currentProcessId()) + (format == RecordFormat::Mp4 ? ".mp4" : ".mkv"));

@@ -7,6 +7,7 @@
 #include "demo33/facts.h"
 #include "demo33/tiny_s3m.h"
 #include "platform/openmpt_music.h"
+#include "platform/s3m_extent.h"
 
 namespace {
 
@@ -84,6 +85,57 @@ TEST(ModuleCheck, AcceptsSkipMarkersAndJumpsThatGetThere) {
         EXPECT_EQ(refusal(file), "");
         std::filesystem::remove(file);
     }
+}
+
+// A module cut short loads in the player, which plays what is missing as silence: the check says
+// what will be silent, and refuses a file from which no sound at all can come. The fixture: three
+// sampled instruments of 1,000, 2,000 and 4,000 frames after one pattern; its 7,472 bytes are the
+// header and tables (0..143), the sample headers (144..383), the pattern (384..452) and the
+// sample data (464..1463, 1472..3471, 3472..7471).
+TEST(ModuleCheck, SaysWhatACutShortModuleLosesAndRefusesOneThatCannotSound) {
+    Module m = tinys3m::straight(30);
+    m.samples = {1000, 2000, 4000};
+    const std::vector<std::uint8_t> whole = m.bytes();
+    ASSERT_EQ(whole.size(), 7472u);
+    std::vector<std::uint8_t> lenient = whole;  // players ignore the pattern's length word and trailing bytes
+    lenient[384] = lenient[385] = 0;
+    lenient.resize(lenient.size() + 9, 0x80);
+
+    const struct {
+        std::size_t cut;
+        const char* said;  // after "NAME: cut short (CUT bytes, its contents need "; empty: nothing said
+        bool refused;
+    } cases[] = {
+        {7472, "", false},
+        {7471, "7472): 1 of 3 instruments will be cut off", false},
+        {3000, "7472): 1 of 3 instruments will be silent and 1 cut off", false},
+        {1472, "7472): 2 of 3 instruments will be silent", false},
+        {1000, "7472): 2 of 3 instruments will be silent and 1 cut off", false},
+        {464, "7472): none of its 3 instruments has any sample data left, so nothing would sound", true},
+        {420, "7472): none of its 3 instruments has any sample data left, so nothing would sound", true},
+        // The third sample header is cut: where its data was cannot be known.
+        {300, "at least 1464): none of its 3 instruments has any sample data left, so nothing would sound", true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.cut));
+        const std::string expected =
+            *c.said ? "cut.s3m: cut short (" + std::to_string(c.cut) + " bytes, its contents need " + c.said : "";
+        std::string warned, refused;
+        try {
+            warned = platform::checkModule(bytes, "cut.s3m", demo33::kFinalPosition);
+        } catch (const platform::MusicError& e) {
+            refused = e.what();
+        }
+        EXPECT_EQ(c.refused ? refused : warned, expected) << c.cut;
+        EXPECT_EQ(c.refused ? warned : refused, "") << c.cut;
+    }
+    EXPECT_EQ(platform::checkModule(lenient, "lenient.s3m", demo33::kFinalPosition), "");
+
+    // A cut through the pattern loses its notes too.
+    const platform::S3mExtent inPattern =
+        platform::s3mExtent(std::vector<std::uint8_t>(whole.begin(), whole.begin() + 420));
+    EXPECT_EQ(inPattern.damaged, 1);
+    EXPECT_EQ(platform::describeLoss(inPattern), "3 of 3 instruments will be silent, 1 of 1 patterns will lose notes");
 }
 
 TEST(DeterministicMusic, AdvancesExactSampleCountsPerRefresh) {

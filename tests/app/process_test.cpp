@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -67,6 +68,8 @@ fs::path quickModule() {
     return file;
 }
 
+fs::path bundledModule() { return fs::path(kProgram).parent_path() / demo33::kModuleName; }
+
 Result run(std::vector<std::string> args, const childtest::Settings& settings = childtest::Settings{}) {
     args.insert(args.begin(), kProgram);
     return Child(args, settings).finish(60s);
@@ -119,11 +122,43 @@ TEST(Program, RefusesBadFilesBeforeTheWindowWithOneLine) {
         {"module ends before 28", archive, tinys3m::straight(20).write("short.s3m"), 1, "order list has 20 positions"},
         {"module is a directory", archive, tmp("a_directory"), 1, "is a directory, not a module"},
         {"module is a pipe", archive, fifo("music.fifo"), 1, "not a regular file"},
+        {"module cut before its samples", archive, cut(bundledModule(), 1000, "cut_samples.s3m"), 1,
+         "cut short (1000 bytes, its contents need "},
         // Accepted: the trailing bytes are never read, so what fails is the window.
         {"archive oversized", oversized, module, 1, "cannot open a window", false},
     };
     for (const auto& c : cases) expectRefused(c);
     fs::remove(oversized);
+}
+
+// With no display at all, the one thing said is that the window cannot open: neither what the
+// display libraries print while SDL looks for one nor the rate --fps display could not read.
+TEST(Program, NoDisplaySaysOnlyThatTheWindowCannotOpen) {
+    const childtest::Settings noDisplay{{"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"}};
+    const std::vector<std::vector<std::string>> runs = {{"nosound"}, {"--fps", "display", "nosound"}};
+    for (const auto& args : runs) {
+        const Result r = run(args, noDisplay);
+        ASSERT_FALSE(r.hung);
+        EXPECT_EQ(r.code, 1) << args.front();
+        EXPECT_EQ(r.err.rfind("demo33: cannot open a window (", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A module cut short that can still sound is played, after one line saying what will be silent.
+TEST(Program, SaysWhatACutShortModuleLosesBeforeTheShow) {
+    const fs::path module = cut(bundledModule(), 50000, "cut_50000.s3m");
+    const childtest::Settings settings{{"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy"}};
+    const Result r = run({"--music", module.string(), "nosound"}, settings);
+    ASSERT_FALSE(r.hung);
+    EXPECT_EQ(r.code, 1) << r.err;  // the window, which opens after the checks, cannot
+    const std::string said = "demo33: " + module.string() + ": cut short (50000 bytes, its contents need ";
+    EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(first.find(" instruments will be silent"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\ndemo33: cannot open a window"), std::string::npos) << r.err;
+    fs::remove(module);
 }
 
 // A trace that cannot be written ends the show at the next refresh with the cause, in every mode,
@@ -310,6 +345,37 @@ TEST(Program, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesNothing) {
 
 // The program's own data files, end to end on the deterministic clock: in the sanitizer build
 // this is the whole show with its 16-bit arithmetic under UndefinedBehaviorSanitizer.
+// The window on a real X server (Xvfb): it carries the program's icon, and its title is plain
+// ASCII, so it reads the same where the window system takes titles as Latin-1.
+TEST(Program, WindowHasTheIconAndAnAsciiTitle) {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xprop", "/usr/bin/xdotool"})
+        if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup-debian.sh installs it)";
+    Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(xvfb.waitFor([&] { return xvfb.out().find('\n') != std::string::npos; }, 20s)) << xvfb.err();
+    const std::string display = "DISPLAY=:" + xvfb.out().substr(0, xvfb.out().find('\n'));
+    const childtest::Settings x{{display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}};
+    Child show({kProgram, "--music", quickModule().string(), "--window", "320x240", "nosound"}, x);
+    std::string window;
+    show.waitFor(
+        [&] {  // the window is titled by the first scene once the show starts
+            const Result found = Child({"/usr/bin/xdotool", "search", "--name", "^demo33 - alku"}, x).finish(10s);
+            window = found.out.substr(0, found.out.find('\n'));
+            if (window.empty()) std::this_thread::sleep_for(100ms);  // not yet: look again a little later
+            return !window.empty();
+        },
+        30s);
+    ASSERT_FALSE(window.empty()) << show.err();
+    const Result props = Child({"/usr/bin/xprop", "-id", window, "WM_NAME", "_NET_WM_ICON"}, x).finish(10s);
+    show.signal(SIGTERM);
+    const Result ended = show.finish(20s);
+    xvfb.signal(SIGTERM);
+    xvfb.finish(10s);
+    EXPECT_NE(props.out.find("WM_NAME(STRING) = \"demo33 - alku (1/10) - 35 fps\""), std::string::npos)
+        << props.out.substr(0, 300);
+    EXPECT_NE(props.out.find("Icon (64 x 64)"), std::string::npos) << props.out.substr(0, 300);
+    EXPECT_EQ(ended.code, 0) << ended.err;
+}
+
 TEST(Program, WholeShowOnTheBundledFiles) {
     const Result r = run({"nosound", "--headless", "--deterministic"});
     ASSERT_FALSE(r.hung);

@@ -1,8 +1,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
+#include "app/run.h"
 #include "app/sdl_audio.h"
 #include "app/sdl_window.h"
 #include "platform/machine.h"
@@ -24,6 +27,26 @@ TEST(AudioClock, HeardFramesAllowForTwoBuffersAndGrowWithTheClock) {
     for (const auto& c : cases)
         EXPECT_EQ(app::estimateHeard(c.pulled, 1024, c.since, c.previous), c.heard)
             << c.pulled << " " << c.since << " " << c.previous;
+}
+
+// The title names the scene, its place and the rate in plain ASCII: a title bar that takes titles
+// as Latin-1 shows it as it is.
+TEST(Window, TitleNamesSceneRateAndPauseInAscii) {
+    const struct {
+        int scene, fps;
+        bool paused;
+        const char* title;
+    } cases[] = {
+        {-1, 35, false, "demo33 - 35 fps"},
+        {0, 35, false, "demo33 - alku (1/10) - 35 fps"},
+        {5, 144, true, "demo33 - kellik (6/10) - 144 fps - paused"},
+        {9, 0, false, "demo33 - sorkki (10/10) - unpaced"},
+    };
+    for (const auto& c : cases) {
+        const std::string title = app::windowTitle(c.scene, c.fps, c.paused);
+        EXPECT_EQ(title, c.title);
+        EXPECT_TRUE(std::all_of(title.begin(), title.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; }));
+    }
 }
 
 // The window on SDL's dummy video driver: no display needed.

@@ -10,6 +10,9 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "window_icon.h"
 
 namespace {
 
@@ -43,6 +46,14 @@ TEST(Icon, RoundedSquareOfTheShowsLight) {
         EXPECT_EQ(demo33::pictures::make_icon(pictures, size).rgba, icon.rgba) << size;
     }
     EXPECT_THROW(demo33::pictures::make_icon(pictures, 8), std::invalid_argument);
+}
+
+// The window's icon, built into the program, is the menu icon at 64 pixels.
+TEST(Icon, WindowIconIsTheMenuIconAt64) {
+    const RgbaImage icon = demo33::pictures::make_icon(demo33::pictures::make_pictures(), 64);
+    EXPECT_EQ(demo33_icon::kWidth, 64);
+    EXPECT_EQ(demo33_icon::kHeight, 64);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(demo33_icon::kRgba), std::end(demo33_icon::kRgba)), icon.rgba);
 }
 
 // The Windows icon file: one directory entry per size (256 written as 0), each pointing at a whole

@@ -271,6 +271,27 @@ TEST(Record, MissingFfmpegNamesTheFolderAlternative) {
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// The video is renamed into place only at the end: a name the folder cannot take is refused
+// before ffmpeg starts, naming the file and the cause, with nothing left behind.
+TEST(Record, VideoNameTheFolderCannotTakeIsRefusedBeforeTheFirstFrame) {
+    TempDir bin, dir;
+    const fs::path fake(DEMO33_FAKE_FFMPEG);
+    fs::copy_file(fake, bin.path() / ("ffmpeg" + fake.extension().string()));  // found, never started
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    testsupport::setEnv("PATH", bin.path().string());
+    const fs::path out = dir.path() / (std::string(252, 'n') + ".mp4");  // 256 characters
+    std::string message;
+    try {
+        app::FfmpegSink sink(out, app::RecordFormat::Mp4, kFps, kSize);
+    } catch (const app::RecordError& e) {
+        message = e.what();
+    }
+    testsupport::setEnv("PATH", oldPath);
+    EXPECT_EQ(message.rfind(out.string() + ": cannot create the video: ", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 TEST(Record, BadArchiveStopsBeforeAnythingIsWritten) {
     TempDir dir;
     app::Options o;

@@ -26,4 +26,9 @@ void write_png_rgba(const std::string& path, const RgbaImage& image);
 // program's resources (through a temporary file). Throws std::runtime_error on failure.
 void write_ico(const std::string& path, const std::vector<RgbaImage>& images);
 
+// Writes the image as a C++ header of its RGBA bytes (namespace demo33_icon: kWidth, kHeight,
+// kRgba), so that the program carries its window icon (through a temporary file). Throws
+// std::runtime_error on failure.
+void write_rgba_header(const std::string& path, const RgbaImage& image);
+
 }  // namespace demo33::pictures
