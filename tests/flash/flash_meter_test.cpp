@@ -1,4 +1,5 @@
-// The flash meter on small synthetic screens of 100 pixels, two seconds each unless said.
+// The flash meter on small synthetic screens of 10 x 10 pixels, two seconds each, measured per
+// pixel unless said.
 #include "flash_meter.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -29,10 +31,10 @@ struct Worst {
     int general, red;
 };
 
-// Feeds frame(k) for k = 0 .. refreshes - 1 and returns the worst second of each kind.
-Worst measureRun(const std::function<Frame(int)>& frame, int refreshes = 2 * flash::kRefreshesPerSecond) {
-    flash::FlashMeter meter(kPixels);
-    for (int k = 0; k < refreshes; ++k) {
+// Feeds frame(k) for two seconds and returns the worst second of each kind.
+Worst measureRun(const std::function<Frame(int)>& frame, flash::Geometry geometry = {10, 10}) {
+    flash::FlashMeter meter(geometry);
+    for (int k = 0; k < 2 * flash::kRefreshesPerSecond; ++k) {
         const Frame f = frame(k);
         meter.add(f.indices, f.dac);
     }
@@ -151,6 +153,34 @@ TEST(FlashMeter, ChangesSpreadOverRefreshesAddUp) {
         return f;
     });
     EXPECT_EQ(stairs.general, 6);  // up at 3, down at 9, up at 15, ...: six within 35 refreshes
+}
+
+// Areas are measured by their mean colour: a fine checkerboard whose squares swap black and
+// white flashes in every pixel, but each 2 x 2 block stays the same grey.
+TEST(FlashMeter, BlocksSeeTheMeanOfFineDetail) {
+    const auto checkerboard = [](int k) {
+        Frame f;
+        f.set(1, 63, 63, 63);
+        for (int p = 0; p < kPixels; ++p)
+            f.indices[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>((p % 10 + p / 10 + square(k, 4)) % 2);
+        return f;
+    };
+    EXPECT_EQ(measureRun(checkerboard).general, 8);
+    EXPECT_EQ(measureRun(checkerboard, {10, 10, 2, 2}).general, 0);
+    // The same picture flashing as a whole counts the same in blocks as per pixel.
+    const auto whole = [](int k) {
+        Frame f;
+        f.set(1, 63, 63, 63);
+        f.indices.assign(kPixels, square(k, 4) ? 1 : 0);
+        return f;
+    };
+    EXPECT_EQ(measureRun(whole, {10, 10, 2, 2}).general, 8);
+    EXPECT_EQ(measureRun(whole, {10, 10, 5, 2}).general, 8);
+
+    EXPECT_THROW(flash::FlashMeter({10, 10, 3, 2}), std::invalid_argument);
+    flash::FlashMeter meter({10, 10});
+    const Dac dac{};
+    EXPECT_THROW(meter.add(std::vector<std::uint8_t>(99), dac), std::invalid_argument);
 }
 
 // The worst second is the most transitions within 35 refreshes, of windows starting in range.

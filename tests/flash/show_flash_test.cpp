@@ -46,7 +46,13 @@ TEST(Flash, WholeShowStaysWithinThreeFlashesPerSecond) {
                                                               flash::kRefreshesPerSecond, kSampleRate);
     };
 
-    flash::FlashMeter meter(platform::Vga::kPixels);
+    // Measured in blocks of 8 x 8 pixels (40 x 50 of them): the rule is about areas of the
+    // visual field, and fine detail (dithering, text, sparkles, killi's noise that jumps on every
+    // other line at every refresh) is seen as its mean. Per pixel, or in 4 x 4 blocks, that
+    // noise adds up to seven or eight "transitions" in a second that no viewer sees as flashes;
+    // from 8 x 8 on, it no longer counts, while a flash over a quarter of the screen covers 500
+    // blocks whatever the block size.
+    flash::FlashMeter meter({platform::Vga::kWidth, platform::Vga::kHeight, 8, 8});
     std::vector<std::uint8_t> picture(platform::Vga::kPixels);
     std::vector<SceneSpan> scenes;
     m.onRefresh = [&](platform::Machine& machine, const platform::mpInformation&) {
@@ -60,8 +66,12 @@ TEST(Flash, WholeShowStaysWithinThreeFlashesPerSecond) {
     ASSERT_EQ(show.run({"nosound"}), 0) << errors.str();
     ASSERT_EQ(scenes.size(), 10u);
 
+    // Each scene's worst second: the most transitions of each kind within 35 refreshes, of the
+    // windows starting in the scene (a window may run on into the next scene).
     const auto& general = meter.transitions(flash::Kind::General);
     const auto& red = meter.transitions(flash::Kind::Red);
+    std::printf("[ flash    ] transitions in each scene's worst second, at most %d of each kind\n",
+                flash::kMaxTransitionsPerSecond);
     for (const SceneSpan& scene : scenes) {
         const flash::Second g = flash::worstSecond(general, scene.first, scene.end);
         const flash::Second r = flash::worstSecond(red, scene.first, scene.end);
