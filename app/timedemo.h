@@ -24,7 +24,7 @@ public:
     Timedemo& operator=(const Timedemo&) = delete;
 
     // Wraps the music backend so the timing of the show starts when the music does; what comes
-    // before (loading, preparing pictures) is the start-up.
+    // before (loading, preparing pictures) is the start-up. The backend's steering is passed on.
     std::unique_ptr<platform::MusicBackend> timed(std::unique_ptr<platform::MusicBackend> music);
 
     // The times start again from now (the show has just got to where --start asked).

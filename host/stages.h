@@ -9,15 +9,17 @@
 //               show fast-forwards, this is also where the window or page stays responsive
 //   Skip        the session: while the show fast-forwards to a scene the refresh ends here (nothing
 //               after this is run); otherwise it notes whether this refresh resumes the show
-//   Record      the recorder: the picture becomes one video frame
-//   Count       the timedemo: the refresh is counted for its scene
-//   Stats       --stats: the interval since the last refresh and the music's lag
-//   Present     the front end: the picture shown in the window or on the page
+//   Record      --record: the picture becomes one video frame
+//   Count       --timedemo: the refresh is counted for its scene
+//   Stats       --stats (window, headless): the interval since the last refresh, the music's lag
+//   Present     the front end: the picture shown in the window or on the page (where the page's
+//               audio is also topped up)
 //   Pace        the front end: waiting until the next refresh is due (or the browser's turn)
 //   Pause       the front end: holding the refresh while the show is paused
 //
-// A stage is added in one place (the front end's run function, or the constructor of what owns it)
-// and removed when the handle add() returned goes away. Each stage has at most one function.
+// A stage is added in one place (the session's constructor for its own two, the front end's run
+// function for the others) and removed when the handle add() returned goes away, which must be
+// before the Stages do. Each stage has at most one function.
 #include <array>
 #include <cstddef>
 #include <cstdint>
