@@ -13,6 +13,7 @@
 #include "host/pacer.h"
 #include "host/scenes.h"
 #include "host/session.h"
+#include "host/stages.h"
 #include "host/stats.h"
 #include "platform/machine.h"
 
@@ -97,42 +98,50 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
     // the position was taken before the refresh got here).
     Pacer pacer(options.deterministic && !window ? 0 : options.fps);
     // Paced, every refresh is presented (at --fps display, every display refresh gets a new
-    // picture); unpaced, at most as often as a display can show them.
+    // picture) and the window answers at each; unpaced, at most as often as a display can show
+    // pictures (and while the show fast-forwards, too).
     const bool presentEvery = pacer.fps() > 0;
-    PresentGate gate;
+    PresentGate inputGate, presentGate;
     RunStats stats;
     std::string title;
     auto showTitle = [&] {
-        if (!window) return;
         if (auto now = windowTitle(session, options.fps); now != title) window->setTitle(title = std::move(now));
     };
-    const auto result = session.run(std::move(loader), [&](platform::Machine& m, const platform::mpInformation&) {
-        if (session.skipping()) {
-            // Fast-forward: nothing shown, no pacing; the window still answers now and then.
-            if (window && gate.due()) window->poll(m);
-            return;
-        }
-        if (session.takeResumed()) {
-            pacer.restart();
-            stats.gap();
-        }
-        stats.refresh(steadyNow());
-        stats.lag(session.musicLagMs());
-        if (window && (presentEvery || gate.due())) {
-            window->poll(m);
+
+    // The stages of this front end (host/stages.h gives their order).
+    Stages& stages = session.stages();
+    Stages::Handle inputStage, presentStage, pauseStage, statsStage;
+    if (window) {
+        inputStage = stages.add(Stage::Input, [&](Refresh& r) {
+            if ((presentEvery && !session.skipping()) || inputGate.due()) window->poll(r.machine);
+        });
+        presentStage = stages.add(Stage::Present, [&](Refresh& r) {
+            if (!presentEvery && !presentGate.due()) return;
             showTitle();
-            window->present(m);
-        }
+            window->present(r.machine);
+        });
+        pauseStage = stages.add(Stage::Pause, [&](Refresh& r) {
+            while (session.paused() && !r.machine.quitRequested && !session.skipping()) {
+                showTitle();
+                window->poll(r.machine);
+                window->present(r.machine);  // keeps an uncovered or resized window drawn
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+            showTitle();
+        });
+    }
+    if (options.stats)
+        statsStage = stages.add(Stage::Stats, [&](Refresh& r) {
+            if (r.resumed) stats.gap();
+            stats.refresh(steadyNow());
+            stats.lag(session.musicLagMs());
+        });
+    const auto paceStage = stages.add(Stage::Pace, [&](Refresh& r) {
+        if (r.resumed) pacer.restart();
         pacer.wait();
-        if (!window) return;
-        while (session.paused() && !m.quitRequested && !session.skipping()) {
-            showTitle();
-            window->poll(m);
-            window->present(m);  // keeps an uncovered or resized window drawn
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        }
-        showTitle();
     });
+
+    const auto result = session.run(std::move(loader));
     if (options.stats) {
         stats.setLate(pacer.late());
         stats.setUnderruns(session.audioUnderruns());

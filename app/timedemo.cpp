@@ -6,6 +6,7 @@
 #include "app/os.h"
 #include "app/signals.h"
 #include "host/session.h"
+#include "host/stages.h"
 #include "platform/machine.h"
 
 namespace app {
@@ -32,6 +33,7 @@ public:
         onPosition_(clock_() - before);
     }
     void stop() override { inner_->stop(); }
+    platform::SteeredMusic* steered() override { return inner_->steered(); }
 
 private:
     std::unique_ptr<platform::MusicBackend> inner_;
@@ -46,12 +48,7 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 }  // namespace
 
-Timedemo::Timedemo(platform::Machine& machine, int fps, Clock clock)
-    : machine_(machine), fps_(fps), clock_(std::move(clock)), created_(clock_()) {
-    machine_.onRefresh = [this](platform::Machine& m, const platform::mpInformation&) { refresh(m.scene); };
-}
-
-Timedemo::~Timedemo() { machine_.onRefresh = nullptr; }
+Timedemo::Timedemo(int fps, Clock clock) : fps_(fps), clock_(std::move(clock)), created_(clock_()) {}
 
 std::unique_ptr<platform::MusicBackend> Timedemo::timed(std::unique_ptr<platform::MusicBackend> music) {
     return std::make_unique<TimedMusic>(
@@ -68,7 +65,7 @@ void Timedemo::restartClock() {
     music_ = 0;
 }
 
-void Timedemo::refresh(const std::string& scene) {
+void Timedemo::count(const std::string& scene) {
     const auto now = clock_();
     if (!playing_) started_ = last_ = created_, playing_ = true;
     if (scenes_.empty() || scenes_.back().name != scene) scenes_.push_back({scene, 0, 0, 0});
@@ -124,20 +121,20 @@ int runTimedemo(const Options& options) {
     Session session(options, nullptr, std::cerr);  // the dots and the closing line would only get in the way
     if (const int failed = session.prepare(); failed != 0) return failed;
 
-    Timedemo timedemo(session.machine(), options.fps);
+    Timedemo timedemo(options.fps);
+    // The refreshes fast-forwarded over are not counted (the Skip stage ends them); with --start the
+    // times begin at the scene's first refresh.
+    const auto countStage = session.stages().add(Stage::Count, [&](Refresh& r) {
+        if (options.startScene && r.resumed) timedemo.restartClock();
+        timedemo.count(r.machine.scene);
+    });
     RunResult result;
     {
         QuitSignals signals(session.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
         const auto deterministic = session.deterministicLoader();
-        // With --start the times begin at the scene's first refresh.
-        auto count = session.machine().onRefresh;
-        result = session.run(
-            [&](const std::filesystem::path& file, bool silent) { return timedemo.timed(deterministic(file, silent)); },
-            [&](platform::Machine& m, const platform::mpInformation& info) {
-                if (session.skipping()) return;
-                if (options.startScene && session.takeResumed()) timedemo.restartClock();
-                count(m, info);
-            });
+        result = session.run([&](const std::filesystem::path& file, bool silent) {
+            return timedemo.timed(deterministic(file, silent));
+        });
     }
     if (result.showCode != 0) {
         std::cout << session.consoleText() << std::flush;

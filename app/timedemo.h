@@ -12,28 +12,26 @@
 #include "host/options.h"
 #include "platform/midas.h"
 
-namespace platform {
-class Machine;
-}
-
 namespace app {
 
 class Timedemo {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    // Counts the refreshes of `machine` from now on. `clock` is for tests.
-    Timedemo(platform::Machine& machine, int fps, Clock clock = std::chrono::steady_clock::now);
-    ~Timedemo();
+    // The start-up is timed from now. `clock` is for tests.
+    explicit Timedemo(int fps, Clock clock = std::chrono::steady_clock::now);
     Timedemo(const Timedemo&) = delete;
     Timedemo& operator=(const Timedemo&) = delete;
 
     // Wraps the music backend so the timing of the show starts when the music does; what comes
-    // before (loading, preparing pictures) is the start-up.
+    // before (loading, preparing pictures) is the start-up. The backend's steering is passed on.
     std::unique_ptr<platform::MusicBackend> timed(std::unique_ptr<platform::MusicBackend> music);
 
     // The times start again from now (the show has just got to where --start asked).
     void restartClock();
+
+    // A refresh of `scene` has been rendered (the Count stage, host/stages.h).
+    void count(const std::string& scene);
 
     struct Scene {
         std::string name;
@@ -49,9 +47,6 @@ public:
     void print(std::ostream& out) const;
 
 private:
-    void refresh(const std::string& scene);
-
-    platform::Machine& machine_;
     int fps_;
     Clock clock_;
     std::chrono::steady_clock::time_point created_, started_, last_;

@@ -131,19 +131,20 @@ bool PresentGate::due(std::chrono::steady_clock::time_point now) {
 // ---------------------------------------------------------------------------------------------
 
 // Wraps the front end's backend: before every report the session looks at the scene (a skip ends
-// exactly at a scene's first refresh), and it steers the backend when it can be steered.
+// exactly at a scene's first refresh), and it steers the backend through the backend's steering
+// (fast-forward, pause, lag) when it has one.
 class Session::Backend : public platform::MusicBackend {
 public:
     Backend(Session& session, std::unique_ptr<platform::MusicBackend> inner)
-        : session_(session), inner_(std::move(inner)), steered_(dynamic_cast<platform::SteeredMusic*>(inner_.get())) {
+        : session_(session), inner_(std::move(inner)), steered_(inner_->steered()) {
         if (steered_) {
             if (session_.skipping_) steered_->fastForward(session_.stepFps());
             if (session_.paused_) steered_->pause(true);
         }
-        session_.music_ = steered_;
+        session_.steered_ = steered_;
     }
     ~Backend() override {
-        if (session_.music_ == steered_) session_.music_ = nullptr;
+        if (session_.steered_ == steered_) session_.steered_ = nullptr;
     }
     void play() override { inner_->play(); }
     void position(platform::mpInformation& info) override {
@@ -155,6 +156,7 @@ public:
         }
     }
     void stop() override { inner_->stop(); }
+    platform::SteeredMusic* steered() override { return steered_; }
 
 private:
     Session& session_;
@@ -169,9 +171,13 @@ Session::Session(const Options& options, std::ostream* console, std::ostream& er
       errors_(errors),
       machine_(std::make_unique<platform::Machine>(platform::MachineConfig{options.emsPages, console_, &errors})) {
     configureFiles(machine_->files, options_, bundledDir);
+    // The machine's one refresh callback: the stages, in their order.
+    machine_->onRefresh = [this](platform::Machine& m, const platform::mpInformation& info) { stages_.run(m, info); };
+    traceCheck_ = stages_.add(Stage::TraceCheck, [this](Refresh& r) { checkTrace(r); });
+    skip_ = stages_.add(Stage::Skip, [this](Refresh& r) { skipOrResume(r); });
 }
 
-Session::~Session() { machine_->onRefresh = nullptr; }
+Session::~Session() = default;
 
 int Session::prepare() {
     if (const int code = checkFiles(machine_->files, module_, errors_); code != 0) return code;
@@ -182,32 +188,19 @@ platform::MusicLoader Session::deterministicLoader(platform::AudioSink sink) con
     return app::deterministicLoader(module_, options_.fps, std::move(sink));
 }
 
-RunResult Session::run(platform::MusicLoader loader, RefreshHook hook) {
+RunResult Session::run(platform::MusicLoader loader) {
     machine_->midas.loader = [this, loader = std::move(loader)](const std::filesystem::path& file, bool silent) {
         return std::unique_ptr<platform::MusicBackend>(std::make_unique<Backend>(*this, loader(file, silent)));
     };
-    // The front end's hook (or the one a recorder or timedemo has installed), after a look at the
-    // trace: a write that failed at the last refresh ends the show now, not after the whole show.
-    const auto previous = machine_->onRefresh;
-    auto inner = hook ? std::move(hook) : previous;
-    bool traceFailed = false;
-    machine_->onRefresh = [this, inner = std::move(inner), &traceFailed](platform::Machine& m,
-                                                                         const platform::mpInformation& info) {
-        if (trace_.isOpen() && !trace_.good() && !traceFailed) {
-            traceFailed = true;
-            m.quitRequested = true;
-        }
-        if (inner) inner(m, info);
-    };
+    traceFailed_ = false;
     if (options_.startScene) skipTo(*options_.startScene);
     resumed_ = true;
-    // However the run ends: the trace and the console back where a skip took them, the hook the
-    // front end had, and the trace closed. Returns whether the trace was written.
+    // However the run ends: the trace and the console back where a skip took them, and the trace
+    // closed. Returns whether the trace was written.
     const auto finish = [&] {
         if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
         machine_->console.setStream(*console_);
         skipping_ = false;
-        machine_->onRefresh = previous;
         return closeTrace(trace_, options_, errors_);
     };
     RunResult result;
@@ -230,8 +223,23 @@ RunResult Session::run(platform::MusicLoader loader, RefreshHook hook) {
         throw;
     }
     result.traceWritten = finish();
-    result.quitRequested = machine_->quitRequested.load() && !traceFailed;
+    result.quitRequested = machine_->quitRequested.load() && !traceFailed_;
     return result;
+}
+
+// A write that failed at the last refresh ends the show now, not after the whole show.
+void Session::checkTrace(Refresh& refresh) {
+    if (trace_.isOpen() && !trace_.good() && !traceFailed_) {
+        traceFailed_ = true;
+        refresh.machine.quitRequested = true;
+    }
+}
+
+void Session::skipOrResume(Refresh& refresh) {
+    if (skipping_)
+        refresh.ended = true;
+    else
+        refresh.resumed = std::exchange(resumed_, false);
 }
 
 void Session::beforeReport() {
@@ -246,14 +254,14 @@ void Session::skipTo(int scene) {
     target_ = scene;
     skipping_ = true;
     if (machine_->trace) heldTrace_ = std::exchange(machine_->trace, nullptr);
-    if (music_) music_->fastForward(stepFps());
+    if (steered_) steered_->fastForward(stepFps());
 }
 
 void Session::arrive() {
     skipping_ = false;
     if (heldTrace_) machine_->trace = std::exchange(heldTrace_, nullptr);
     machine_->console.setStream(*console_);
-    if (music_) music_->fastForward(0);
+    if (steered_) steered_->fastForward(0);
     resumed_ = true;
 }
 
@@ -275,7 +283,7 @@ void Session::sceneStart() {
 
 void Session::togglePause() {
     paused_ = !paused_;
-    if (music_) music_->pause(paused_);
+    if (steered_) steered_->pause(paused_);
     if (!paused_) resumed_ = true;
 }
 

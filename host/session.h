@@ -2,8 +2,9 @@
 // A session: one run of the show, with what every front end (the window, headless, recording, the
 // timedemo, the web page) does around it. It builds the machine from the options, sets where the data files
 // are looked for, refuses bad data files before anything is shown, opens the trace, runs the show
-// with the front end's music loader and refresh hook, and closes the trace. A front end keeps only
-// what differs: its window or sink, its loader, its hook and its last words.
+// with the front end's music loader, and closes the trace. At every refresh it runs its stages
+// (host/stages.h): two of its own and those the front end added. A front end keeps only what
+// differs: its window or sink, its loader, its stages and its last words.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/stages.h"
 #include "platform/files.h"
 #include "platform/midas.h"
 #include "platform/openmpt_music.h"
@@ -94,8 +96,6 @@ struct RunResult {
 
 class Session {
 public:
-    using RefreshHook = std::function<void(platform::Machine&, const platform::mpInformation&)>;
-
     // `console` receives what the show prints (the dots, the closing line); null keeps it in
     // memory (a recording is not a terminal session), for consoleText(). `bundledDir` is the
     // last place the data files are looked for.
@@ -110,6 +110,9 @@ public:
     int prepare();
 
     platform::Machine& machine() { return *machine_; }
+    // What runs at every refresh. The session holds TraceCheck and Skip; a front end adds the
+    // others it needs before run() and keeps their handles for as long as they should run.
+    Stages& stages() { return stages_; }
     const Options& options() const { return options_; }
     std::ostream& errors() { return errors_; }
     // The checked module, valid after prepare(); the loaders play this copy.
@@ -118,10 +121,10 @@ public:
     // The deterministic loader at the options' fps, the rendered audio handed to `sink`.
     platform::MusicLoader deterministicLoader(platform::AudioSink sink = {}) const;
 
-    // Runs the show with `loader`; `hook` (when given) is called at every refresh. Closes the
-    // trace afterwards. With --start, the show first runs unpaced and unseen on the deterministic
-    // clock up to the scene's first refresh (see skipping()).
-    RunResult run(platform::MusicLoader loader, RefreshHook hook = {});
+    // Runs the show with `loader`, the stages at every refresh. Closes the trace afterwards. With
+    // --start, the show first runs unpaced and unseen on the deterministic clock up to the scene's
+    // first refresh (see skipping()).
+    RunResult run(platform::MusicLoader loader);
 
     // False once a write to the trace has failed (the reason was said when it was closed).
     bool traceWritten() const { return trace_.good(); }
@@ -135,17 +138,16 @@ public:
     // not shown, and the trace counts its refreshes from 0 again).
     void sceneStart();
     static constexpr double kBackTwice = 2.0;  // seconds of show
-    // Space: holds or releases the music; while paused a front end holds the refresh, keeping
-    // its window responsive, until paused() is false again or a quit is asked for.
+    // Space: holds or releases the music; while paused a front end's Pause stage holds the
+    // refresh, keeping its window responsive, until paused() is false again or a quit is asked for.
     void togglePause();
     bool paused() const { return paused_; }
 
-    // True while the show fast-forwards towards a scene: unpaced, silent, not traced. A front end
-    // then presents nothing and does not pace (it may poll its input now and then).
+    // True while the show fast-forwards towards a scene: unpaced, silent, not traced. The Skip
+    // stage then ends each refresh: only TraceCheck and Input run (a front end's Input may answer
+    // its window or page now and then). The first refresh played after a skip, a pause or the
+    // start is marked `resumed` (host/stages.h).
     bool skipping() const { return skipping_; }
-    // True once at the first refresh played after a skip, a pause or the start: a front end's
-    // pacer starts a new schedule there.
-    bool takeResumed() { return std::exchange(resumed_, false); }
 
     // The running scene's position in the order, 0..9 (-1 before the first), and its name
     // ("" before the first).
@@ -163,6 +165,9 @@ private:
     class Backend;
     friend class Backend;
     void beforeReport();  // the music is about to report for a refresh
+    // The session's own stages.
+    void checkTrace(Refresh& refresh);
+    void skipOrResume(Refresh& refresh);
     void skipTo(int scene);
     void arrive();
     int stepFps() const { return options_.fps > 0 ? options_.fps : 35; }
@@ -171,13 +176,15 @@ private:
     std::ostringstream captured_;
     std::ostream* console_;  // the show's console, or captured_
     std::ostream& errors_;
+    Stages stages_;
     std::unique_ptr<platform::Machine> machine_;
     platform::TraceWriter trace_;
     std::vector<std::uint8_t> module_;
 
     std::ostringstream discarded_;                // the console while the show starts again
-    platform::SteeredMusic* music_ = nullptr;     // the playing backend, when it can be steered
+    platform::SteeredMusic* steered_ = nullptr;   // the playing backend's steering, when it has one
     platform::TraceWriter* heldTrace_ = nullptr;  // the trace, while skipping
+    bool traceFailed_ = false;                    // TraceCheck asked the show to leave
     bool skipping_ = false;
     bool rewinding_ = false;
     bool paused_ = false;
@@ -187,6 +194,7 @@ private:
     std::uint64_t sceneStarted_ = 0;  // the refresh it began at
     double lagMs_ = 0;
     std::uint64_t underruns_ = 0;
+    Stages::Handle traceCheck_, skip_;
 };
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #pragma once
 // The PC under the show: memory, VGA and DAC, the expanded memory manager, the keyboard
-// port, the console, the data files and the sound kit. A host (window, headless, recorder,
-// test) builds one, sets the hooks it needs, and hands it to the show.
+// port, the console, the data files and the sound kit. A session (host/session.h) builds one,
+// sets its music loader and its refresh callback, and hands it to the show; a test of the show
+// may drive a bare one the same way.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -43,9 +44,11 @@ public:
     Midas midas{*this};
 
     // Called by the player at every music information refresh, after the position is known:
-    // the host presents the picture, polls its input and paces; queued key bytes are then
+    // onRefresh runs first (the session's stages: host/stages.h), then queued key bytes are
     // delivered (raising IRQ 1) and the trace line is written.
     void refresh(const mpInformation& info);
+    // The one refresh callback: set by the session that owns the machine, or by a test that
+    // drives a bare machine.
     std::function<void(Machine&, const mpInformation&)> onRefresh;
 
     // Set from any thread (window closed, Ctrl+C, SIGTERM); the show runs its abort path at

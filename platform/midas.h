@@ -18,6 +18,7 @@
 namespace platform {
 
 class Machine;
+class SteeredMusic;
 
 // The player's information record; the show reads `pos` and `row`.
 struct mpInformation {
@@ -58,6 +59,10 @@ public:
     virtual void play() = 0;                         // start at order position 0, row 0
     virtual void position(mpInformation& info) = 0;  // fill pos, row, ... for this refresh
     virtual void stop() = 0;
+    // The backend as the host steers it (fast-forward, pause, lag: platform/openmpt_music.h), or
+    // null when it cannot be steered (a scripted list of positions, say). A backend that wraps
+    // another passes the inner one's on.
+    virtual SteeredMusic* steered() { return nullptr; }
 };
 
 // Makes the backend for a module file; `silent` is the kit's no-sound device.

@@ -102,8 +102,11 @@ private:
 //   this way, unpaced and silent.
 // - pause(true) holds the music where it is (the show's refresh is held meanwhile); pause(false)
 //   plays on from there.
+//
+// Every clock below is one; MusicBackend::steered() is how the host reaches it.
 class SteeredMusic : public MusicBackend {
 public:
+    SteeredMusic* steered() final { return this; }
     virtual void fastForward(int fps) = 0;
     virtual void pause(bool on) = 0;
     // How far the position of the last report was behind the audio being played, in frames.

@@ -36,6 +36,7 @@
 #include "host/options.h"
 #include "host/scenes.h"
 #include "host/session.h"
+#include "host/stages.h"
 #include "platform/machine.h"
 #include "platform/openmpt_music.h"
 
@@ -239,52 +240,55 @@ int runShow(const HostOptions& options, std::ostream& out, std::ostream& errors)
     std::vector<std::uint8_t> indices(platform::Vga::kPixels);
     std::vector<std::uint8_t> rgba(platform::Vga::kPixels * 4);
     std::array<std::uint8_t, 64> keys{};
-    return host
-        .run(std::move(loader),
-             [&](platform::Machine& m, const platform::mpInformation& info) {
-                 takeCommands(host);
-                 if (host.skipping()) {
-                     // Fast-forward: nothing shown, the browser's turn every 100 ms (each turn costs it a
-                     // redraw of the page: more often took a tenth of the skip).
-                     if (now() - lastYield >= kFastForwardTurn) {
-                         js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
-                         yieldFor({});
-                         lastYield = now();
-                     }
-                     return;
-                 }
-                 if (host.takeResumed()) next = now();
-                 const int keyCount = js_take_keys(keys.data(), static_cast<int>(keys.size()));
-                 for (int i = 0; i < keyCount; ++i) m.keys.push(keys[static_cast<std::size_t>(i)]);
-                 if (options.frames && m.refreshCount + 1 >= *options.frames) m.quitRequested = true;
-                 if (audio) audio->pump();
 
-                 if (gate.due()) {
-                     m.picture(indices.data());
-                     app::rgbaPicture(indices.data(), indices.size(), m.dac.table(), rgba.data());
-                     js_present(rgba.data(), platform::Vga::kWidth, platform::Vga::kHeight);
-                     js_status(info.pos, info.row, static_cast<double>(m.refreshCount), m.scene.c_str());
-                 }
-
-                 if (!options.unpaced) {
-                     next += period;
-                     const auto t = now();
-                     if (t > next + period) next = t;
-                     yieldFor(std::max(next - t, std::chrono::nanoseconds(0)));
-                 } else if (now() - lastYield >= std::chrono::milliseconds(10)) {
-                     yieldFor({});
-                     lastYield = now();
-                 }
-                 if (host.paused()) {
-                     js_paused(1);
-                     while (host.paused() && !m.quitRequested && !host.skipping()) {
-                         yieldFor(std::chrono::milliseconds(20));
-                         takeCommands(host);
-                     }
-                     js_paused(0);
-                 }
-             })
-        .exitCode();
+    // The page's stages (host/stages.h gives their order).
+    app::Stages& stages = host.stages();
+    const auto inputStage = stages.add(app::Stage::Input, [&](app::Refresh& r) {
+        takeCommands(host);
+        if (host.skipping()) {
+            // Fast-forward: nothing shown, the browser's turn every 100 ms (each turn costs it a
+            // redraw of the page: more often took a tenth of the skip).
+            if (now() - lastYield >= kFastForwardTurn) {
+                js_status(r.info.pos, r.info.row, static_cast<double>(r.machine.refreshCount), r.machine.scene.c_str());
+                yieldFor({});
+                lastYield = now();
+            }
+            return;
+        }
+        const int keyCount = js_take_keys(keys.data(), static_cast<int>(keys.size()));
+        for (int i = 0; i < keyCount; ++i) r.machine.keys.push(keys[static_cast<std::size_t>(i)]);
+        if (options.frames && r.machine.refreshCount + 1 >= *options.frames) r.machine.quitRequested = true;
+    });
+    const auto presentStage = stages.add(app::Stage::Present, [&](app::Refresh& r) {
+        if (audio) audio->pump();
+        if (!gate.due()) return;
+        r.machine.picture(indices.data());
+        app::rgbaPicture(indices.data(), indices.size(), r.machine.dac.table(), rgba.data());
+        js_present(rgba.data(), platform::Vga::kWidth, platform::Vga::kHeight);
+        js_status(r.info.pos, r.info.row, static_cast<double>(r.machine.refreshCount), r.machine.scene.c_str());
+    });
+    const auto paceStage = stages.add(app::Stage::Pace, [&](app::Refresh& r) {
+        if (r.resumed) next = now();
+        if (!options.unpaced) {
+            next += period;
+            const auto t = now();
+            if (t > next + period) next = t;
+            yieldFor(std::max(next - t, std::chrono::nanoseconds(0)));
+        } else if (now() - lastYield >= std::chrono::milliseconds(10)) {
+            yieldFor({});
+            lastYield = now();
+        }
+    });
+    const auto pauseStage = stages.add(app::Stage::Pause, [&](app::Refresh& r) {
+        if (!host.paused()) return;
+        js_paused(1);
+        while (host.paused() && !r.machine.quitRequested && !host.skipping()) {
+            yieldFor(std::chrono::milliseconds(20));
+            takeCommands(host);
+        }
+        js_paused(0);
+    });
+    return host.run(std::move(loader)).exitCode();
 }
 
 }  // namespace

@@ -4,19 +4,14 @@
 
 namespace app {
 
-Recorder::Recorder(platform::Machine& machine, FrameSink& sink, Size size, std::ostream* progress)
-    : machine_(machine),
-      sink_(sink),
+Recorder::Recorder(FrameSink& sink, Size size, std::ostream* progress)
+    : sink_(sink),
       scaler_(size.width, size.height),
       indices_(platform::Vga::kPixels),
       rgb_(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3),
-      progress_(progress) {
-    machine_.onRefresh = [this](platform::Machine& m, const platform::mpInformation& info) { frame(m, info); };
-}
+      progress_(progress) {}
 
-Recorder::~Recorder() { machine_.onRefresh = nullptr; }
-
-void Recorder::frame(platform::Machine& machine, const platform::mpInformation& info) {
+void Recorder::frame(const platform::Machine& machine, const platform::mpInformation& info) {
     machine.picture(indices_.data());
     scaler_.scale(indices_.data(), machine.dac.table(), rgb_.data());
     sink_.video(rgb_.data());

@@ -19,25 +19,22 @@ struct mpInformation;
 
 namespace app {
 
-// Joins a machine to a sink: at every refresh the picture is scaled and handed over as one
-// frame; audio() (the music backend's audio sink) passes samples through.
+// Joins a machine to a sink: frame() (the Record stage, host/stages.h) scales the picture and
+// hands it over as one frame; audio() (the music backend's audio sink) passes samples through.
 class Recorder {
 public:
     // `progress` is where the progress line goes, or null for none.
-    Recorder(platform::Machine& machine, FrameSink& sink, Size size, std::ostream* progress);
-    ~Recorder();
+    Recorder(FrameSink& sink, Size size, std::ostream* progress);
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    void frame(const platform::Machine& machine, const platform::mpInformation& info);
     void audio(const std::int16_t* stereo, std::size_t frames);
     std::uint64_t frames() const { return frames_; }
     std::uint64_t audioFrames() const { return audioFrames_; }
     void clearProgress() { progress_.clear(); }
 
 private:
-    void frame(platform::Machine& machine, const platform::mpInformation& info);
-
-    platform::Machine& machine_;
     FrameSink& sink_;
     Scaler scaler_;
     std::vector<std::uint8_t> indices_, rgb_;

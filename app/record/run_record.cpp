@@ -8,6 +8,7 @@
 #include "app/record/recorder.h"
 #include "app/signals.h"
 #include "host/session.h"
+#include "host/stages.h"
 #include "platform/machine.h"
 
 namespace app {
@@ -50,19 +51,16 @@ int runRecord(const Options& options) {
         return kRecordFailedExitCode;
     }
 
-    Recorder recorder(session.machine(), *sink, options.recordSize, errorsAreTerminal() ? &std::cerr : nullptr);
+    Recorder recorder(*sink, options.recordSize, errorsAreTerminal() ? &std::cerr : nullptr);
+    // With --start the video begins at the scene: no frame is taken while the show gets there (the
+    // Skip stage ends those refreshes), and the music is not handed over then either.
+    const auto recordStage =
+        session.stages().add(Stage::Record, [&recorder](Refresh& r) { recorder.frame(r.machine, r.info); });
     RunResult result;
     try {
         QuitSignals signals(session.machine().quitRequested, QuitSignals::SecondSignal::KeepCleaningUp);
-        // With --start the video begins at the scene: nothing is taken while the show gets there
-        // (the music is not handed over then either).
-        auto takeFrame = session.machine().onRefresh;
-        result = session.run(session.deterministicLoader([&recorder](const std::int16_t* stereo, std::size_t frames) {
-            recorder.audio(stereo, frames);
-        }),
-                             [&](platform::Machine& m, const platform::mpInformation& info) {
-                                 if (!session.skipping()) takeFrame(m, info);
-                             });
+        result = session.run(session.deterministicLoader(
+            [&recorder](const std::int16_t* stereo, std::size_t frames) { recorder.audio(stereo, frames); }));
     } catch (const RecordError& e) {
         recorder.clearProgress();
         sink->discard();

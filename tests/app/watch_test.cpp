@@ -8,12 +8,14 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "demo33/tiny_s3m.h"
 #include "host/scenes.h"
 #include "host/session.h"
+#include "host/stages.h"
 #include "platform/machine.h"
 #include "scenes/scene_fixture.h"
 
@@ -51,19 +53,17 @@ protected:
         return o;
     }
 
-    // Plays the show; `script` runs at every refresh, as a front end's keys would.
+    // Plays the show; `script` runs at every refresh, as a front end's Input stage would.
     using Script = std::function<void(app::Session&, platform::Machine&)>;
     static Played play(const app::Options& o, const Script& script = {}) {
         std::ostringstream console, errors;
         app::Session session(o, &console, errors, scenetest::fixtureArchive().parent_path());
         Played p;
         if ((p.code = session.prepare()) != 0) return p;
-        p.code = session
-                     .run(session.deterministicLoader(),
-                          [&](platform::Machine& m, const platform::mpInformation&) {
-                              if (script) script(session, m);
-                          })
-                     .exitCode();
+        app::Stages::Handle keys;
+        if (script)
+            keys = session.stages().add(app::Stage::Input, [&](app::Refresh& r) { script(session, r.machine); });
+        p.code = session.run(session.deterministicLoader()).exitCode();
         {
             std::ifstream in(*o.tracePath);
             for (std::string l; std::getline(in, l);)
@@ -154,6 +154,50 @@ TEST_F(Watching, SkipAndPauseByScriptedKeys) {
         EXPECT_TRUE(p.lines == expected) << c.what << ": " << p.lines.size() << " lines, " << expected.size()
                                          << " expected";
     }
+}
+
+// The session's own stages: while the show fast-forwards to --start's scene only TraceCheck and
+// Input run; from the scene's first refresh on every stage runs, that first one marked resumed.
+TEST_F(Watching, WhileSkippingOnlyInputRunsAndTheSceneResumes) {
+    constexpr int kScene = 3;
+    const std::uint64_t arrival = first(kScene);
+    app::Options o = options();
+    o.startScene = kScene;
+    std::ostringstream console, errors;
+    app::Session session(o, &console, errors, scenetest::fixtureArchive().parent_path());
+    ASSERT_EQ(session.prepare(), 0);
+    EXPECT_THROW(auto taken = session.stages().add(app::Stage::Skip, [](app::Refresh&) {}), std::logic_error);
+
+    struct Ran {
+        std::uint64_t k;
+        app::Stage stage;
+        bool resumed;
+    };
+    std::vector<Ran> ran;
+    const auto note = [&](app::Stage stage) {
+        return [&ran, stage](app::Refresh& r) { ran.push_back({r.machine.refreshCount, stage, r.resumed}); };
+    };
+    const auto input = session.stages().add(app::Stage::Input, note(app::Stage::Input));
+    const auto record = session.stages().add(app::Stage::Record, note(app::Stage::Record));
+    const auto pace = session.stages().add(app::Stage::Pace, note(app::Stage::Pace));
+    ASSERT_EQ(session.run(session.deterministicLoader()).exitCode(), 0) << errors.str();
+
+    ASSERT_FALSE(ran.empty());
+    const std::uint64_t last = ran.back().k;
+    ASSERT_GT(last, arrival);
+    std::size_t i = 0;
+    for (std::uint64_t k = 0; k <= last; ++k) {
+        std::vector<app::Stage> want{app::Stage::Input};
+        if (k >= arrival) want.insert(want.end(), {app::Stage::Record, app::Stage::Pace});
+        for (const app::Stage stage : want) {
+            ASSERT_LT(i, ran.size()) << "refresh " << k;
+            EXPECT_EQ(ran[i].k, k);
+            EXPECT_EQ(app::stageName(ran[i].stage), std::string(app::stageName(stage))) << "refresh " << k;
+            EXPECT_EQ(ran[i].resumed, k == arrival && stage != app::Stage::Input) << "refresh " << k;
+            ++i;
+        }
+    }
+    EXPECT_EQ(i, ran.size());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/timedemo.h"
 #include "demo33/facts.h"
 #include "demo33/show.h"
+#include "host/stages.h"
 #include "platform/machine.h"
 #include "platform/scripted_music.h"
 #include "scene_fixture.h"
@@ -88,13 +89,16 @@ private:
 
 // The show on the fixture archive, traced, for its first two scenes: positions 0..7 one refresh
 // a row, then position 8, where the show is asked to leave.
+// The machine's refresh runs `stages`, as a session's does.
 struct ScriptedShow {
     std::ostringstream console, errors;
     platform::Machine machine{platform::MachineConfig{256, &console, &errors}};
+    app::Stages stages;
     platform::TraceWriter trace;
     fs::path tracePath;
 
     explicit ScriptedShow(const fs::path& dir) : tracePath(dir / "trace.txt") {
+        machine.onRefresh = [this](platform::Machine& m, const platform::mpInformation& info) { stages.run(m, info); };
         machine.files.setOverride(demo33::kArchiveName, scenetest::fixtureArchive());
         EXPECT_TRUE(trace.open(tracePath.string()));
         machine.startTrace(trace, kFps, "scripted", demo33::kArchiveName, demo33::kModuleName);
@@ -186,7 +190,9 @@ TEST(Record, FirstTwoScenesToAFolderOfFramesWithMusic) {
     std::uint64_t frames = 0;
     {
         app::PngFolderSink sink(out, kSize);
-        app::Recorder recorder(show.machine, sink, kSize, nullptr);
+        app::Recorder recorder(sink, kSize, nullptr);
+        const auto recordStage =
+            show.stages.add(app::Stage::Record, [&](app::Refresh& r) { recorder.frame(r.machine, r.info); });
         ASSERT_EQ(show.run([&](const std::int16_t* s, std::size_t n) { recorder.audio(s, n); }), 0)
             << show.errors.str();
         sink.finish();
@@ -315,7 +321,9 @@ TEST(RecordVideo, FirstTwoScenesToMkvMatchTheFramesAndTheMusic) {
         app::PngFolderSink pngs(folder, kSize);
         app::FfmpegSink mkv(video, app::RecordFormat::Mkv, kFps, kSize);
         TeeSink both(pngs, mkv);
-        app::Recorder recorder(show.machine, both, kSize, nullptr);
+        app::Recorder recorder(both, kSize, nullptr);
+        const auto recordStage =
+            show.stages.add(app::Stage::Record, [&](app::Refresh& r) { recorder.frame(r.machine, r.info); });
         ASSERT_EQ(show.run([&](const std::int16_t* s, std::size_t n) { recorder.audio(s, n); }), 0)
             << show.errors.str();
         both.finish();
@@ -465,7 +473,9 @@ TEST(Timedemo, PrintsFramesAndSpeedPerSceneAndAgainstRealTime) {
     ScriptedShow show(dir.path());
     // Each reading of the clock is one millisecond after the last.
     auto t = std::chrono::steady_clock::time_point{};
-    app::Timedemo timedemo(show.machine, kFps, [&t] { return t += std::chrono::milliseconds(1); });
+    app::Timedemo timedemo(kFps, [&t] { return t += std::chrono::milliseconds(1); });
+    const auto countStage =
+        show.stages.add(app::Stage::Count, [&](app::Refresh& r) { timedemo.count(r.machine.scene); });
     auto steps = ScriptedMusic::rows(0, 7);
     steps.push_back({8, 0});
     show.machine.midas.loader = [&](const fs::path&, bool) {
