@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli.h"
+#include "host/command_line.h"
 #include "app/os.h"
 #include "app/record/run_record.h"
 #include "app/run.h"
