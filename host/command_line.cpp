@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/keys.h"
 #include "host/scenes.h"
@@ -156,7 +157,7 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
     return out + line;
 }
 
-void writeHelp(std::ostream& out, const Words& w) {
+void writeHelp(std::ostream& out, const Words& w, std::string_view quitRequests) {
     constexpr std::size_t kWidth = 100;
     if (w.page()) {
         out << "The page's address takes parameters after a ?, joined by &: name=value, or the name alone.\n"
@@ -190,13 +191,13 @@ void writeHelp(std::ostream& out, const Words& w) {
         << wrapped("every other key reaches the show as the PC keyboard's scan code", column, kWidth) << '\n';
     if (!w.page())
         out << "\n"
-            << wrapped(
-                   "Exit codes: 0 the show ended (also by Esc, the window closed, Ctrl+C); 1 the module refused "
-                   "or not found, the memory manager failed, no window, the trace not written, or a recording "
-                   "failed (disk full, ffmpeg missing or stopped); 2 a bad option or --record name, or the "
-                   "picture archive not found; 5 the archive not readable (permission, a folder); 100 the "
-                   "archive too short; 130 a recording or timedemo interrupted.",
-                   0, kWidth)
+            << wrapped("Exit codes: 0 the show ended (also by Esc, the window closed, " + std::string(quitRequests) +
+                           "); 1 the module refused or not found, the memory manager failed, no window, the trace not "
+                           "written, or a recording "
+                           "failed (disk full, ffmpeg missing or stopped); 2 a bad option or --record name, or the "
+                           "picture archive not found; 5 the archive not readable (permission, a folder); 100 the "
+                           "archive too short; 130 a recording or timedemo interrupted.",
+                       0, kWidth)
             << '\n';
 }
 
@@ -258,7 +259,7 @@ void checkTogether(const Words& w, const Options& options, bool overwrite, bool 
 }  // namespace
 
 int parseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out, std::ostream& errors,
-                     Front front) {
+                     Front front, std::string_view quitRequests) {
     const Words w(front);
     const std::string prefix = w.page() ? "" : "demo33: ";
     CLI::App cli;
@@ -273,8 +274,28 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         given[i]->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
     cli.add_option("args", options.showArgs);
+    // "--name=value" as "--name" "value" for the options that take one, so that an empty value
+    // ("--fps=", the page's "?fps=") is a value like any other, as "--fps ''" is.
+    std::vector<std::string> split;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto eq = arg.find('=');
+        if (i > 0 && arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
+            if (const std::size_t index = indexOf(arg.substr(2, eq - 2)); index < kCount && *kOptions[index].form) {
+                split.emplace_back(arg.substr(0, eq));
+                split.emplace_back(arg.substr(eq + 1));
+                continue;
+            }
+        }
+        if (arg == "--")
+            for (; i < argc; ++i) split.emplace_back(argv[i]);
+        else
+            split.emplace_back(arg);
+    }
+    std::vector<const char*> splitArgv;
+    for (const std::string& arg : split) splitArgv.push_back(arg.c_str());
     try {
-        cli.parse(argc, argv);
+        cli.parse(static_cast<int>(splitArgv.size()), splitArgv.data());
     } catch (const CLI::ParseError& e) {
         const std::string why = whyNotRead(w, argc, argv);
         errors << prefix << (why.empty() ? "cannot read the command line: " + std::string(e.what()) : why) << '\n';
@@ -284,7 +305,7 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
     const auto value = [&](const char* name) -> const std::string& { return values[indexOf(name)]; };
     const auto flag = [&](const char* name) { return has(name) && flags[indexOf(name)]; };
     if (flag("help")) {
-        writeHelp(out, w);
+        writeHelp(out, w, quitRequests);
         return 0;
     }
     if (flag("version")) {

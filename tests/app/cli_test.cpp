@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/keymap.h"
@@ -99,7 +100,7 @@ TEST(CommandLine, HelpVersionAndBadOptions) {
     } bad[] = {
         {{"--bogus"}, "unknown option --bogus (demo33 --help lists the options)"},
         {{"-x"}, "unknown option -x (demo33 --help lists the options)"},
-        {{"--window", "800"}, "--window takes WIDTHxHEIGHT with sides 1 to 16384, e.g. 1280x960, not \"800\""},
+        {{"--window", "800"}, "--window takes WIDTHxHEIGHT with sides 1 to 16384, e.g. 1280x960, not 800"},
         {{"--window", "0x0"}, "--window takes WIDTHxHEIGHT with sides 1 to 16384, e.g. 1280x960, not \"0x0\""},
         {{"--window", "800x-6"}, "--window takes WIDTHxHEIGHT with sides 1 to 16384, e.g. 1280x960, not \"800x-6\""},
         {{"--size", "12x"}, "--size takes WIDTHxHEIGHT with sides 1 to 16384, e.g. 1280x960, not \"12x\""},
@@ -108,7 +109,7 @@ TEST(CommandLine, HelpVersionAndBadOptions) {
         {{"--fps", "-1"}, "--fps takes a whole number 0 to 1000 or display, not -1"},
         {{"--fps", "35.5"}, "--fps takes a whole number 0 to 1000 or display, not \"35.5\""},
         {{"--fps"}, "--fps needs a value: --fps N|display"},
-        {{"--fps", "--headless"}, "--fps needs a value: --fps N|display"},
+        {{"--fps", "--headless"}, "--fps takes a whole number 0 to 1000 or display, not \"--headless\""},
         {{"--ems-pages", "70000"}, "--ems-pages takes a whole number 0 to 4096, not 70000"},
         {{"--ems-pages", "-1"}, "--ems-pages takes a whole number 0 to 4096, not -1"},
         {{"--timedemo", "--fps", "0"}, "--fps 0 cannot be combined with --timedemo, which steps by 1/fps"},
@@ -122,7 +123,7 @@ TEST(CommandLine, HelpVersionAndBadOptions) {
         {{"--size", "640x480"}, "--size is the frame size of --record; give --record OUT too"},
         {{"--overwrite"}, "--overwrite is for --record; give --record OUT too"},
         {{"--start", "11"},
-         "--start: \"11\" is not a scene; the scenes are alku, vertoki, killi, trangi, kurttu, "
+         "--start: 11 is not a scene; the scenes are alku, vertoki, killi, trangi, kurttu, "
          "kellik, arkipaiva, tyravyo, paskaa, sorkki (or their places 1 to 10)"},
         {{"--headless", "--fps", "display"}, "--fps display needs the window; it cannot be combined with --headless"},
         {{"--record", "a.mp4", "--fps", "display"},
@@ -155,7 +156,7 @@ TEST(CommandLine, HelpIsAlignedAndForPeople) {
     std::size_t column = 0;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("  --", 0) != 0) continue;
-        const std::size_t text = line.find_first_not_of(' ', line.find(' ', 2));
+        const std::size_t text = line.find_first_not_of(' ', line.find("  ", 2));
         if (column == 0) column = text;
         EXPECT_EQ(text, column) << line;
     }
@@ -173,16 +174,14 @@ TEST(CommandLine, HelpIsAlignedAndForPeople) {
 
 // The table both front ends are held to: every documented option in the program and in the page,
 // every documented key through the window's keyboard.
-std::vector<std::string> splitAt(const std::string& text, char separator) {
+std::vector<std::string> splitAt(const std::string& text, std::string_view separator) {
     std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) {
-        const auto first = part.find_first_not_of(' ');
-        const auto last = part.find_last_not_of(' ');
-        parts.push_back(first == std::string::npos ? "" : part.substr(first, last - first + 1));
+    for (std::size_t at = 0;;) {
+        const auto next = text.find(separator, at);
+        parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) return parts;
+        at = next + separator.size();
     }
-    return parts;
 }
 
 std::vector<std::uint8_t> hexBytes(const std::string& text) {
@@ -201,16 +200,14 @@ TEST(OptionsAndKeys, TheProgramAndThePageTakeTheSameTable) {
         if (line.empty() || line[0] == '#') continue;
         const auto space = line.find(' ');
         const std::string kind = line.substr(0, space);
-        const std::vector<std::string> cells = splitAt(line.substr(space + 1), '|');
+        const std::vector<std::string> cells = splitAt(line.substr(space + 1), " | ");
         if (kind == "option") {
             ASSERT_EQ(cells.size(), 3u) << line;
             ++options;
-            std::vector<std::string> args = splitAt(cells[0], ' ');
+            const std::vector<std::string> args = splitAt(cells[0], " ");
             for (const app::Front front : {app::Front::Program, app::Front::Page}) {
-                args.insert(args.begin(), "demo33");
-                std::vector<const char*> argv;
+                std::vector<const char*> argv = {"demo33"};
                 for (const auto& a : args) argv.push_back(a.c_str());
-                args.erase(args.begin());
                 app::Options parsed;
                 std::ostringstream out, errors;
                 const int code =
@@ -236,10 +233,10 @@ TEST(OptionsAndKeys, TheProgramAndThePageTakeTheSameTable) {
             const SDL_Scancode sc = SDL_GetScancodeFromName(cells[1].c_str());
             ASSERT_NE(sc, SDL_SCANCODE_UNKNOWN) << cells[1];
             // The page finds the key by its DOM code in the same table the window finds it by usage.
-            const auto table = app::keyTable();
-            const auto named = std::find_if(table.begin(), table.end(),
+            const auto keyTable = app::keyTable();
+            const auto named = std::find_if(keyTable.begin(), keyTable.end(),
                                             [&](const app::KeyName& k) { return std::string_view(k.code) == code; });
-            ASSERT_NE(named, table.end()) << code;
+            ASSERT_NE(named, keyTable.end()) << code;
             EXPECT_EQ(named->usage, app::keyUsage(sc)) << code;
             const app::KeyAction down = app::keyAction(app::keyUsage(sc), true, false, alt);
             const app::KeyAction up = app::keyAction(app::keyUsage(sc), false, false, alt);

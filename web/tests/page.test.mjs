@@ -282,7 +282,7 @@ const table = readFileSync(path.join(root, 'tests/app/options_and_keys.txt'), 'u
   .filter((line) => line && !line.startsWith('#'))
   .map((line) => {
     const space = line.indexOf(' ');
-    return { kind: line.slice(0, space), cells: line.slice(space + 1).split('|').map((c) => c.trim()) };
+    return { kind: line.slice(0, space), cells: line.slice(space + 1).split(' | ') };
   });
 
 // The page's one rule, backwards: --name=value as name=value, --name as name, nosound as it is.
