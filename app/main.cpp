@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/cli.h"
 #include "app/os.h"
 #include "app/record/run_record.h"
 #include "app/run.h"
+#include "app/signals.h"
 #include "app/timedemo.h"
+#include "host/command_line.h"
 
 int main(int argc, char** argv) {
     app::prepareProcess();
@@ -18,8 +19,8 @@ int main(int argc, char** argv) {
     for (const std::string& a : arguments) args.push_back(a.c_str());
     args.push_back(nullptr);
     app::Options options;
-    if (const int code =
-            app::parseCommandLine(static_cast<int>(arguments.size()), args.data(), options, std::cout, std::cerr);
+    if (const int code = app::parseCommandLine(static_cast<int>(arguments.size()), args.data(), options, std::cout,
+                                               std::cerr, app::Front::Program, app::kQuitRequestsInWords);
         code >= 0)
         return code;
     try {

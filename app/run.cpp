@@ -10,6 +10,7 @@
 #include "app/sdl_window.h"
 #include "app/signals.h"
 #include "demo33/facts.h"
+#include "host/keys.h"
 #include "host/pacer.h"
 #include "host/scenes.h"
 #include "host/session.h"
@@ -69,16 +70,7 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
                    << "). Use --headless to play without a window, or --record OUT to render the show to a video.\n";
             return 1;
         }
-        window->onHostKey = [&session](SdlWindow::HostKey key) {
-            switch (key) {
-                case SdlWindow::HostKey::NextScene: session.nextScene(); break;
-                case SdlWindow::HostKey::SceneStart: session.sceneStart(); break;
-                case SdlWindow::HostKey::Pause: session.togglePause(); break;
-                case SdlWindow::HostKey::Escape:  // the show sees Esc once it plays on
-                    if (session.paused()) session.togglePause();
-                    break;
-            }
-        };
+        window->onHostKey = [&session](HostKey key) { steer(session, key); };
         window->setTitle(windowTitle(session, options.fps));
     }
 

@@ -152,21 +152,6 @@ int SdlWindow::displayRate(std::string& error) {
 
 void SdlWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
-bool SdlWindow::hostKey(int scancode, bool down, bool repeat) {
-    HostKey key;
-    switch (scancode) {
-        case SDL_SCANCODE_PAGEDOWN: key = HostKey::NextScene; break;
-        case SDL_SCANCODE_PAGEUP: key = HostKey::SceneStart; break;
-        case SDL_SCANCODE_SPACE: key = HostKey::Pause; break;
-        case SDL_SCANCODE_ESCAPE:
-            if (down && !repeat && onHostKey) onHostKey(HostKey::Escape);
-            return false;
-        default: return false;
-    }
-    if (down && !repeat && onHostKey) onHostKey(key);
-    return true;
-}
-
 void SdlWindow::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!full) {
@@ -201,17 +186,18 @@ void SdlWindow::poll(platform::Machine& machine) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const bool down = ev.type == SDL_KEYDOWN;
-                const SDL_Scancode sc = ev.key.keysym.scancode;
-                if (hostKey(sc, down, ev.key.repeat != 0)) break;
-                if (down && ev.key.repeat == 0) {
-                    if (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0)) {
-                        toggleFullscreen();
-                    } else if (sc == SDL_SCANCODE_F12) {
-                        screenshots_.take(machine);
-                    }
-                }
+                const std::uint16_t usage = keyUsage(ev.key.keysym.scancode);
+                const KeyAction action =
+                    keyAction(usage, down, ev.key.repeat != 0, (ev.key.keysym.mod & KMOD_ALT) != 0);
+                if (action.host == HostKey::FullScreen)
+                    toggleFullscreen();
+                else if (action.host == HostKey::Screenshot)
+                    screenshots_.take(machine);
+                else if (action.host != HostKey::None && onHostKey)
+                    onHostKey(action.host);
+                if (!action.toShow) break;
                 // The show sees every key, held keys repeating as the keyboard's typematic does.
-                for (const std::uint8_t byte : keyLatch_.event(sc, down)) machine.keys.push(byte);
+                for (const std::uint8_t byte : keyLatch_.event(usage, down)) machine.keys.push(byte);
                 break;
             }
             default: break;

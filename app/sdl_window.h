@@ -41,9 +41,8 @@ public:
     void present(const platform::Machine& machine);
     void setTitle(const std::string& title);
 
-    // The host's own keys, which the show never sees: PageDown, PageUp and Space. Esc is told
-    // too (a paused show plays on to see it) and still reaches the show.
-    enum class HostKey { NextScene, SceneStart, Pause, Escape };
+    // The host's keys the session carries out (host/keys.h: next scene, scene start, pause, and
+    // Esc, which still reaches the show); full screen and the screenshot the window does itself.
     std::function<void(HostKey)> onHostKey;
     // Handles the window's events: keys go to the keyboard port; closing the window asks the
     // show to leave; Alt+Enter and F11 toggle full screen; F12 saves a screenshot.
@@ -52,7 +51,6 @@ public:
 private:
     SdlWindow() = default;
     void toggleFullscreen();
-    bool hostKey(int scancode, bool down, bool repeat);  // true when the key is the host's
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

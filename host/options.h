@@ -1,5 +1,5 @@
 #pragma once
-// The command line of the program, parsed once in main and handed to the host that runs.
+// The command line, parsed once (host/command_line.h) and handed to the session that runs.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +20,7 @@ struct Options {
     bool fpsDisplay = false;               // --fps display: the front end sets fps to the display's rate
     bool vsync = true;                     // --vsync on|off: present in step with the display
     std::optional<int> startScene;         // --start SCENE: the scene's index, 0..9
+    std::optional<std::uint64_t> frames;   // --frames N: end (as Esc does) after N refreshes
     bool stats = false;                    // --stats
     bool deterministic = false;            // --deterministic
     bool headless = false;                 // --headless

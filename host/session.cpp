@@ -243,6 +243,8 @@ void Session::skipOrResume(Refresh& refresh) {
 }
 
 void Session::beforeReport() {
+    // --frames N: the show leaves by its abort path at the Nth refresh, as on Esc.
+    if (options_.frames && !skipping_ && machine_->refreshCount + 1 >= *options_.frames) machine_->quitRequested = true;
     if (machine_->scene != scene_) {
         scene_ = machine_->scene;
         sceneStarted_ = machine_->refreshCount;

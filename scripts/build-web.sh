@@ -25,6 +25,12 @@ openmpt=$(ls -d "$root"/$src/libopenmpt-*/ | tail -n 1)
 
 emcmake cmake -S web -B build-web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLIBOPENMPT_SOURCE_DIR="$openmpt" -DDEMO33_WEB_OUT="$root/build-web/out" -DDEMO33_WERROR=ON
+# The page's files are copied at configure time: a script the page no longer has must not stay.
+for f in build-web/out/*.js build-web/out/*.html; do
+    [ -e "$f" ] || continue
+    name=$(basename "$f")
+    [ "$name" = demo33.js ] || [ -f "web/page/$name" ] || rm -f "$f"
+done
 cmake --build build-web/cmake -j 2 "$@"
 cp build/bin/data.dat build/bin/piisli.s3m build-web/out/
 echo "The page is in build-web/out/: serve it with (cd build-web/out && python3 -m http.server)"

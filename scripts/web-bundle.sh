@@ -2,7 +2,7 @@
 # Packs the web version built by scripts/build-web.sh (build-web/out/) into one zip a person can
 # put on any static web server: the page, demo33.js and demo33.wasm, the two data files, a short
 # README, the project's LICENSE and the notices of the third-party code compiled into the wasm
-# (libopenmpt, and emscripten's runtime and C/C++ libraries), taken from the Debian source
+# (libopenmpt, CLI11, and emscripten's runtime and C/C++ libraries), taken from the Debian
 # packages the build used. With SOURCE_DATE_EPOCH set, every file in the zip carries that time
 # and the zip is the same byte for byte on every run.
 # Usage: scripts/web-bundle.sh OUT.zip
@@ -14,7 +14,7 @@ case "$out" in /*) ;; *) out=$root/$out ;; esac
 version=$(sed -n 's/^project(demo33 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=demo33-$version-web
 web=build-web/out
-for f in index.html demo33-page.js demo33.js demo33.wasm data.dat piisli.s3m; do
+for f in index.html main.js demo33.js demo33.wasm data.dat piisli.s3m; do
     [ -f "$web/$f" ] || { echo "web-bundle: $web/$f is missing: run scripts/build-web.sh first" >&2; exit 1; }
 done
 openmpt=$(ls -d build-web/src/libopenmpt-*/ 2>/dev/null | tail -n 1)
@@ -36,6 +36,9 @@ emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
 cp "${openmpt}debian/copyright" "$dir/third-party/libopenmpt.copyright"
 cp "${openmpt}LICENSE" "$dir/third-party/libopenmpt.LICENSE"
 cp $emscripten_copyright "$dir/third-party/emscripten.copyright"
+cli11_copyright=/usr/share/doc/libcli11-dev/copyright
+[ -f $cli11_copyright ] || { echo "web-bundle: $cli11_copyright is missing (package libcli11-dev)" >&2; exit 1; }
+cp $cli11_copyright "$dir/third-party/CLI11.copyright"
 cat > "$dir/THIRD-PARTY.md" <<NOTES
 # Third-party code in demo33.wasm and demo33.js
 
@@ -45,6 +48,7 @@ The show, its page and its data files are the demo33 developers' own work under 
 | Code | From the Debian source package | License | Notices |
 |---|---|---|---|
 | libopenmpt's library core (the module player) | libopenmpt $openmpt_version | BSD-3-clause | \`third-party/libopenmpt.copyright\`, \`third-party/libopenmpt.LICENSE\` |
+| CLI11 (the command line's parser, header-only) | libcli11-dev $(dpkg-query -W -f='${Version}' libcli11-dev) | BSD-3-clause | \`third-party/CLI11.copyright\` |
 | emscripten's runtime and its system libraries (musl libc, libc++, libc++abi, compiler-rt, dlmalloc) | emscripten $emscripten_version | MIT or NCSA; the libraries under their own licenses, each listed | \`third-party/emscripten.copyright\` |
 
 The \`.copyright\` files are the packages' own \`debian/copyright\`, unchanged.
@@ -62,8 +66,10 @@ No special headers are needed (the page uses no threads, so no cross-origin isol
 \`index.html\` straight from the disk (file://) does not work: browsers refuse to fetch the wasm
 and the data files that way.
 
-Click **Click to start** to play with sound, or **Start without sound**. Esc ends the show; F11,
-Alt+Enter or the **Full screen** button toggle full screen.
+Click **Play** to play with sound, or **Play without sound**. Esc ends the show; F11,
+Alt+Enter or the **Full screen** button toggle full screen; the page lists the other keys.
+The page's address takes the program's options as parameters (\`?fps=60&start=kellik\`); \`?help\`
+lists them.
 
 Files: \`index.html\` and its scripts (the page), \`demo33.js\` and \`demo33.wasm\` (the show),
 \`data.dat\` and \`piisli.s3m\` (its pictures and music), \`LICENSE\` (MIT), \`THIRD-PARTY.md\` and

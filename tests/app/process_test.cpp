@@ -202,7 +202,7 @@ TEST(Program, RefusesUnreadableFilesBeforeTheWindowWithOneLine) {
     for (const auto& c : cases) expectRefused(c, true);
 }
 
-TEST(Program, BadOptionsGiveUsageAndExitCode2) {
+TEST(Program, BadOptionsGiveOneLineAndExitCode2) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--fps", "-1"},
                                                  {"--window", "0x0"},
                                                  {"--ems-pages", "70000"},
@@ -210,8 +210,9 @@ TEST(Program, BadOptionsGiveUsageAndExitCode2) {
                                                  {"--no-such-option"}}) {
         const Result r = run(args);
         EXPECT_EQ(r.code, 2) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("demo33: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(args[0]), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }

@@ -71,8 +71,8 @@ TEST(Window, KeysAndClosingReachTheMachine) {
     };
     // PageDown, PageUp and Space are the host's: they never reach the show's keyboard handler.
     // Esc is told to the host too (it ends a paused show) and reaches the show.
-    std::vector<app::SdlWindow::HostKey> hostKeys;
-    window->onHostKey = [&](app::SdlWindow::HostKey k) { hostKeys.push_back(k); };
+    std::vector<app::HostKey> hostKeys;
+    window->onHostKey = [&](app::HostKey k) { hostKeys.push_back(k); };
     key(SDL_SCANCODE_ESCAPE, true);
     key(SDL_SCANCODE_PAGEDOWN, true);
     key(SDL_SCANCODE_PAGEDOWN, false);
@@ -84,7 +84,7 @@ TEST(Window, KeysAndClosingReachTheMachine) {
     machine.keys.deliverPending();
     // Esc was tapped within one poll: its release waits for the next one, so the show sees it down.
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x4B}));
-    using HK = app::SdlWindow::HostKey;
+    using HK = app::HostKey;
     EXPECT_EQ(hostKeys, (std::vector<HK>{HK::Escape, HK::NextScene, HK::Pause, HK::SceneStart}));
     EXPECT_FALSE(machine.quitRequested);
 

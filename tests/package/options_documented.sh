@@ -6,7 +6,7 @@ set -u
 program=$1 manpage=$2 readme=$3
 
 help=$("$program" --help) || { echo "$program --help failed"; exit 1; }
-# The option column of CLI11's help: "  -h,--help ...", "  --data FILE ...".
+# The option column of the help: "  --data FILE ..." (a short form "-h," before it would do too).
 in_help=$(printf '%s\n' "$help" | sed -n 's/^ \{1,\}\(-[A-Za-z0-9],\)\{0,1\}\(--[a-z0-9][a-z0-9-]*\).*/\2/p' | sort -u)
 # The tag line after each .TP of the OPTIONS section, "\-" read as "-".
 in_manpage=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$manpage" | sed -n '/^\.TP/{n;p;}' | sed 's/\\-/-/g' |

@@ -64,7 +64,7 @@ const litPixels = (page) =>
     return lit;
   });
 
-test('the show starts on a click, draws, plays its music through WebAudio and ends on Esc with the closing line',
+test('the show starts on a click, draws, plays its music through WebAudio, ends on Esc with the closing line and plays again',
   { timeout: 90000 }, async (t) => {
     const page = await open(t);
     if (!page) return;
@@ -96,6 +96,28 @@ test('the show starts on a click, draws, plays its music through WebAudio and en
     assert.ok(end.output.endsWith(CLOSING_LINE + '\n'), JSON.stringify(end.output));
     assert.ok((await page.textContent('#console')).includes(CLOSING_LINE));
     assert.ok(await page.isVisible('#console'));
+
+    // Play again: a fresh show from its first scene, without reloading the page.
+    await page.click('#again-nosound');
+    await waitFor(page, () => window.demo33.phase === 'running' && window.demo33.scene === 'alku');
+    assert.ok(!(await page.isVisible('#console')));
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
+    assert.equal((await pageState(page)).code, 0);
+    assert.ok((await pageState(page)).output.endsWith(CLOSING_LINE + '\n'));
+  });
+
+test('the start screen says what the show is, its length, its keys and that it flashes', { timeout: 30000 },
+  async (t) => {
+    const page = await open(t);
+    if (!page) return;
+    await waitFor(page, () => window.demo33.phase === 'ready');
+    const text = await page.textContent('#start');
+    for (const words of ['demo33', 'real-time audiovisual show', 'Scream Tracker 3', 'ten scenes', '320 x 400',
+      '256-colour', '3:35', 'flashing images', 'PageDown', 'next scene', 'Space', 'Esc'])
+      assert.ok(text.includes(words), `the start screen says "${words}"`);
+    assert.ok(!text.includes('F12'), 'no screenshot key on the page');
+    assert.match(await page.textContent('#escape-note'), /full screen/);
   });
 
 // An AudioContext that never runs (the browser refused to play): the show follows the wall
@@ -131,7 +153,7 @@ test('with an AudioContext that never runs the show follows the wall clock and q
 
 // The silent device: asked for with "nosound", or taken when the browser has no WebAudio.
 for (const { name, button, noWebAudio } of [
-  { name: '"nosound" plays the show on the silent device', button: '#nosound', noWebAudio: false },
+  { name: 'Play without sound plays the show on the silent device', button: '#nosound', noWebAudio: false },
   { name: 'without WebAudio the show says so and plays silently', button: '#play', noWebAudio: true },
 ]) {
   test(name, { timeout: 60000 }, async (t) => {
@@ -166,7 +188,7 @@ test('a deterministic run in the browser gives exactly the native trace', { time
   const lines = (text) => text.split('\n').filter((l) => l && !l.startsWith('#'));
   const expected = lines(readFileSync(nativeTrace, 'utf8'));
 
-  const page = await open(t, '?deterministic&fast&trace');
+  const page = await open(t, '?deterministic&headless&trace=trace.txt');
   if (!page) return;
   await waitFor(page, () => window.demo33.phase === 'ready');
   await page.click('#play');
@@ -196,8 +218,7 @@ test('the page says which data file it could not load', { timeout: 30000 }, asyn
 });
 
 // ?start=: the page fast-forwards to the scene on the deterministic clock, then plays on; its
-// trace is exactly the native one from the scene's first refresh on. A name that is not a scene
-// is refused with the list.
+// trace is exactly the native one from the scene's first refresh on.
 test('?start= begins at the scene with exactly the native trace from there', { timeout: 120000 }, async (t) => {
   assert.ok(existsSync(nativeProgram), `no native program at ${nativeProgram}: build build/ first`);
   const dir = mkdtempSync(path.join(tmpdir(), 'demo33-start-'));
@@ -210,7 +231,7 @@ test('?start= begins at the scene with exactly the native trace from there', { t
   const all = lines(readFileSync(nativeTrace, 'utf8'));
   const expected = all.slice(all.findIndex((l) => l.endsWith(' sorkki')));
 
-  const page = await open(t, '?deterministic&fast&trace&start=sorkki');
+  const page = await open(t, '?deterministic&headless&trace=trace.txt&start=sorkki');
   if (!page) return;
   await waitFor(page, () => window.demo33.phase === 'ready');
   const clicked = Date.now();
@@ -225,11 +246,6 @@ test('?start= begins at the scene with exactly the native trace from there', { t
   assert.deepEqual(actual, expected);
   assert.equal(await page.textContent('#scene'), 'sorkki');
 
-  const bad = await open(t, '?nosound&autostart&start=intro');
-  await waitFor(bad, () => window.demo33.phase === 'finished');
-  const refused = await pageState(bad);
-  assert.equal(refused.code, 2);
-  assert.match(refused.errors, /start=intro is not a scene; the scenes are alku, vertoki, .*, sorkki/);
 });
 
 // The host's keys on the page: PageDown skips to the next scene, Space pauses music and picture
@@ -258,3 +274,79 @@ test('PageDown skips a scene, Space pauses and plays on, Esc ends a paused show'
   await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
   assert.equal((await pageState(page)).code, 0);
 });
+
+// One table for the program and the page (tests/app/options_and_keys.txt, which the native tests
+// read too): every documented option as a query string, refused or taken as in the program, and
+// every documented key as the show and the host get it.
+const table = readFileSync(path.join(root, 'tests/app/options_and_keys.txt'), 'utf8').split('\n')
+  .filter((line) => line && !line.startsWith('#'))
+  .map((line) => {
+    const space = line.indexOf(' ');
+    return { kind: line.slice(0, space), cells: line.slice(space + 1).split(' | ') };
+  });
+
+// The page's one rule, backwards: --name=value as name=value, --name as name, nosound as it is.
+const queryOf = (args) => '?' + args.split(' ').map((a) => encodeURIComponent(a.replace(/^--/, ''))
+  .replace('%3D', '=')).join('&');
+
+test('every documented option is taken or refused in the page as the table says', { timeout: 120000 }, async (t) => {
+  const rows = table.filter((r) => r.kind === 'option');
+  assert.ok(rows.length > 30);
+  const page = await open(t);
+  if (!page) return;
+  for (const { cells: [args, , want] } of rows) {
+    await page.goto(server.url + queryOf(args));
+    await waitFor(page, () => ['ready', 'failed', 'finished'].includes(window.demo33.phase));
+    const state = await pageState(page);
+    if (want === 'ok') {
+      assert.equal(state.phase, 'ready', `${queryOf(args)}: ${state.errors}`);
+    } else if (want === 'exit 0') {
+      assert.equal(state.code, 0, queryOf(args));
+      assert.ok(state.output.length > 0 && (await page.isVisible('#message')), queryOf(args));
+    } else {
+      assert.equal(state.phase, 'failed', queryOf(args));
+      assert.equal(state.refusal, want, queryOf(args));
+      assert.ok((await page.textContent('#message')).includes(want), queryOf(args));
+      assert.ok(await page.isDisabled('#play'), queryOf(args));
+    }
+  }
+});
+
+test('every documented key reaches the show and the host in the page as the table says', { timeout: 90000 },
+  async (t) => {
+    const rank = (r) => (r.cells[4] === 'escape' ? 2 : r.cells[4] === '-' ? 0 : 1);
+    const rows = table.filter((r) => r.kind === 'key').sort((a, b) => rank(a) - rank(b));
+    assert.ok(rows.length > 10);
+    const page = await open(t, '?nosound&autostart');
+    if (!page) return;
+    await waitFor(page, () => window.demo33.phase === 'running' && window.demo33.refreshes > 5);
+    const bytes = (text) => (text === '-' ? [] : text.split(' ').map((b) => parseInt(b, 16)));
+    for (const { cells: [name, , down, up, host] } of rows) {
+      const alt = name.startsWith('Alt+');
+      const code = alt ? name.slice(4) : name;
+      const usage = await page.evaluate((c) => window.demo33.facts.keys[c], code);
+      assert.ok(usage !== undefined, `${code} is in the module's key table`);
+      const taken = (d) => page.evaluate(([u, dn]) => window.demo33.keys.filter((k) => k.usage === u && k.down === dn),
+        [usage, d]);
+      const before = (await taken(true)).length;
+      if (alt) await page.keyboard.down('Alt');
+      await page.keyboard.down(code);
+      await waitFor(page, ([u, n]) => window.demo33.keys.filter((k) => k.usage === u && k.down).length > n,
+        [usage, before], 10000);
+      await page.keyboard.up(code);
+      if (alt) await page.keyboard.up('Alt');
+      if (host === 'escape') break;  // the show ends: its release is not taken any more
+      await waitFor(page, ([u, n]) => window.demo33.keys.filter((k) => k.usage === u && !k.down).length > n,
+        [usage, before], 10000);
+      const pressed = (await taken(true)).pop(), released = (await taken(false)).pop();
+      assert.deepEqual(pressed.bytes, bytes(down), `${name} pressed`);
+      assert.deepEqual(released.bytes, bytes(up), `${name} released`);
+      assert.equal(pressed.host || '-', host, `${name}: the host's key`);
+      assert.equal(released.host, '', `${name} released: no host key`);
+    }
+    const escape = (await page.evaluate(() => window.demo33.keys.filter((k) => k.down))).pop();
+    assert.deepEqual(escape.bytes, [0x01]);
+    assert.equal(escape.host, 'escape');
+    await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
+    assert.equal((await pageState(page)).code, 0);
+  });
