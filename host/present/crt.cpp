@@ -1,0 +1,305 @@
+#include "host/present/crt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace app::present {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// A source pixel's width in line pitches on the 4:3 screen: (4/3) / (320/400).
+constexpr float kPixelAspect = 5.0f / 3.0f;
+// Linear light is looked up in steps of 1/kEncodeSteps to become an sRGB byte.
+constexpr int kEncodeSteps = 4095;
+// Rows of floats are padded to a whole number of vectors (eight floats, AVX's width), so the
+// vectorised loops run over whole vectors; the padding stays zero.
+constexpr int kBlock = 8;
+
+float smoothstep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// A beam's unit-area Gaussian profile at distance d (line pitches) from its line's centre.
+float beam(float d, float sigma, float norm) {
+    return norm * std::exp(-d * d / (2.0f * sigma * sigma)) / (sigma * std::sqrt(2.0f * kPi));
+}
+
+}  // namespace
+
+float tubeLight(std::uint8_t drive, float gamma) {
+    const float v = static_cast<float>(drive) / 255.0f;
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, gamma);
+}
+
+namespace {
+
+float srgbEncode(float linear) {
+    return linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+}
+
+// How much of a pixel spanning [t0, t1) triad periods the phosphor stripe `c` (0..2, the
+// c-th third of each period) covers, as a fraction of the pixel.
+float stripeCover(double t0, double t1, int c) {
+    const auto upTo = [c](double t) {  // stripe c's length within [0, t)
+        const double whole = std::floor(t);
+        return whole / 3.0 + std::clamp(t - whole - c / 3.0, 0.0, 1.0 / 3.0);
+    };
+    return static_cast<float>((upTo(t1) - upTo(t0)) / (t1 - t0));
+}
+
+// A normalised Gaussian kernel of `sigma` cells, three sigmas each side.
+std::vector<float> gaussianKernel(float sigma) {
+    const int radius = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
+    std::vector<float> k(static_cast<std::size_t>(2 * radius + 1));
+    float sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += k[static_cast<std::size_t>(i + radius)] = std::exp(-0.5f * i * i / (sigma * sigma));
+    for (float& w : k) w /= sum;
+    return k;
+}
+
+// Blurs `count` runs of `length` cells (3 floats each) spaced `stride` floats apart, stepping
+// `step` floats from cell to cell, with zeros beyond the ends.
+void blur(const float* in, float* out, int count, int length, int stride, int step, const std::vector<float>& kernel) {
+    const int radius = static_cast<int>(kernel.size() / 2);
+    for (int r = 0; r < count; ++r) {
+        const float* src = in + static_cast<std::ptrdiff_t>(r) * stride;
+        float* dst = out + static_cast<std::ptrdiff_t>(r) * stride;
+        for (int i = 0; i < length; ++i) {
+            float acc[3] = {0, 0, 0};
+            for (int j = std::max(0, i - radius); j <= std::min(length - 1, i + radius); ++j) {
+                const float w = kernel[static_cast<std::size_t>(j - i + radius)];
+                for (int c = 0; c < 3; ++c) acc[c] += w * src[j * step + c];
+            }
+            for (int c = 0; c < 3; ++c) dst[i * step + c] = acc[c];
+        }
+    }
+}
+
+}  // namespace
+
+CrtUniforms crtUniforms(const CrtParams& p, int width, int height) {
+    CrtUniforms u;
+    u.area = displayRect(width, height);
+    u.rowsPerLine = static_cast<float>(u.area.height) / static_cast<float>(Scaler::kSourceHeight);
+    u.drawable = width >= 1 && height >= 1 && u.rowsPerLine >= p.minRowsPerLine;
+    u.maskPeriod = p.maskTriadsPerPixel > 0
+                       ? static_cast<float>(u.area.width) / (Scaler::kSourceWidth * p.maskTriadsPerPixel)
+                       : 0.0f;
+    const float fade = p.mask == MaskKind::None ? 0.0f : std::clamp(u.maskPeriod - 2.0f, 0.0f, 1.0f);
+    u.maskDark = 1.0f - (1.0f - std::clamp(p.maskDark, 0.0f, 1.0f)) * fade;
+    const float maskMean = u.maskDark + (1.0f - u.maskDark) / 3.0f;
+    u.pictureGain = p.brightness * (1.0f - p.glowWeight) / maskMean;
+    u.glowGain = p.brightness * p.glowWeight;
+    // The three lines nearest a row reach 1.5 pitches each side: the part of the profile's
+    // area that falls there is what a flat field gets, made up to the whole.
+    u.thinNorm = 1.0f / std::erf(1.5f / (p.beamDark * std::sqrt(2.0f)));
+    u.wideNorm = 1.0f / std::erf(1.5f / (p.beamBright * std::sqrt(2.0f)));
+    return u;
+}
+
+CrtScaler::CrtScaler(int width, int height, const CrtParams& params)
+    : params_(params), u_(crtUniforms(params, width, height)), width_(width), height_(height) {
+    if (!u_.drawable) throw std::invalid_argument("the crt look needs more output rows per source line");
+    const Rect& a = u_.area;
+    span_ = a.width * 3;
+    padded_ = (span_ + kBlock - 1) / kBlock * kBlock;
+
+    // Along the line: the two source pixels around each output column's centre.
+    const float e = std::clamp(params_.edgeWidth, 0.0f, 1.0f);
+    columns_.resize(static_cast<std::size_t>(a.width));
+    glowColumns_.resize(static_cast<std::size_t>(a.width));
+    const auto twoTaps = [&](int x, int cells, bool soft) {
+        const float pos =
+            (static_cast<float>(x) + 0.5f) * static_cast<float>(cells) / static_cast<float>(a.width) - 0.5f;
+        const float left = std::floor(pos);
+        const float f = pos - left;
+        Tap t;
+        t.first = 3 * std::clamp(static_cast<int>(left), 0, cells - 1);
+        t.second = 3 * std::clamp(static_cast<int>(left) + 1, 0, cells - 1);
+        if (soft)
+            t.weight = e > 0 ? smoothstep(-0.5f * e, 0.5f * e, f - 0.5f) : (f >= 0.5f ? 1.0f : 0.0f);
+        else
+            t.weight = f;
+        if (t.first == t.second) t.weight = 0;
+        return t;
+    };
+    for (int x = 0; x < a.width; ++x) {
+        columns_[static_cast<std::size_t>(x)] = twoTaps(x, kSourceWidth, true);
+        glowColumns_[static_cast<std::size_t>(x)] = twoTaps(x, kGlowWidth, false);
+    }
+
+    // Across the lines: each row's three nearest lines and their beam weights, and its glow rows.
+    rows_.resize(static_cast<std::size_t>(a.height));
+    const int maskCell = std::max(1, static_cast<int>(std::lround(u_.maskPeriod / 2.0f)));
+    for (int y = 0; y < a.height; ++y) {
+        RowTaps& r = rows_[static_cast<std::size_t>(y)];
+        const float v = (static_cast<float>(y) + 0.5f) / u_.rowsPerLine;  // in line pitches
+        const int k = std::clamp(static_cast<int>(std::floor(v)), 0, kSourceHeight - 1);
+        for (int j = 0; j < 3; ++j) {
+            const int line = k - 1 + j;
+            r.line[j] = std::clamp(line, 0, kSourceHeight - 1);
+            if (line != r.line[j]) continue;  // off the picture: no beam
+            const float d = v - (static_cast<float>(line) + 0.5f);
+            r.thin[j] = beam(d, params_.beamDark, u_.thinNorm);
+            r.widen[j] = beam(d, params_.beamBright, u_.wideNorm) - r.thin[j];
+        }
+        const float cy = (static_cast<float>(y) + 0.5f) * kGlowHeight / static_cast<float>(a.height) - 0.5f;
+        const float top = std::floor(cy);
+        r.glowFirst = std::clamp(static_cast<int>(top), 0, kGlowHeight - 1);
+        r.glowSecond = std::clamp(static_cast<int>(top) + 1, 0, kGlowHeight - 1);
+        r.glowWeight = r.glowFirst == r.glowSecond ? 0.0f : cy - top;
+        r.maskRow = params_.mask == MaskKind::ShadowMask ? (y / maskCell) & 1 : 0;
+    }
+
+    // The mask, one row of factors per element (the shadow mask's second row is shifted by
+    // half a triad), with the brightness gain folded in.
+    for (int m = 0; m < 2; ++m) {
+        auto& row = mask_[static_cast<std::size_t>(m)];
+        row.assign(static_cast<std::size_t>(padded_), 0.0f);
+        const double period = u_.maskPeriod > 0 ? u_.maskPeriod : 1.0;
+        const double shift = m == 1 ? period / 2 : 0.0;
+        for (int x = 0; x < a.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const float cover =
+                    u_.maskDark < 1.0f ? stripeCover((x + shift) / period, (x + 1 + shift) / period, c) : 1.0f;
+                row[static_cast<std::size_t>(3 * x + c)] =
+                    u_.pictureGain * (u_.maskDark + (1.0f - u_.maskDark) * cover);
+            }
+    }
+
+    encode_.resize(kEncodeSteps + 1);
+    for (int i = 0; i <= kEncodeSteps; ++i)
+        encode_[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(std::lround(255.0f * srgbEncode(static_cast<float>(i) / kEncodeSteps)));
+
+    sourceLine_.assign(static_cast<std::size_t>(kSourceWidth) * 3, 0.0f);
+    glow_.assign(static_cast<std::size_t>(kGlowWidth) * kGlowHeight * 3, 0.0f);
+    glowScratch_ = glow_;
+    glowKernelX_ = gaussianKernel(params_.glowSigma / (4.0f * kPixelAspect));
+    glowKernelY_ = gaussianKernel(params_.glowSigma / 4.0f);
+    for (auto& l : lines_) l.assign(2 * static_cast<std::size_t>(padded_), 0.0f);
+    for (auto& g : glowRows_) g.assign(static_cast<std::size_t>(padded_), 0.0f);
+    row_.assign(static_cast<std::size_t>(padded_), 0.0f);
+}
+
+void CrtScaler::makeLinearPalette(const std::array<std::uint8_t, 768>& dac) {
+    for (std::size_t i = 0; i < dac.size(); ++i) linear_[i] = tubeLight(dacTo8(dac[i]), params_.tubeGamma);
+}
+
+void CrtScaler::makeGlow(const std::uint8_t* indices) {
+    // Each cell: the mean light of its 4 x 4 source pixels.
+    std::fill(glowScratch_.begin(), glowScratch_.end(), 0.0f);
+    for (int y = 0; y < kSourceHeight; ++y) {
+        float* cells = &glowScratch_[static_cast<std::size_t>(y / 4) * kGlowWidth * 3];
+        const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(y) * kSourceWidth;
+        for (int x = 0; x < kSourceWidth; ++x) {
+            const float* l = &linear_[3u * src[x]];
+            float* cell = cells + (x / 4) * 3;
+            for (int c = 0; c < 3; ++c) cell[c] += l[c];
+        }
+    }
+    const float mean = u_.glowGain / 16.0f;
+    for (float& v : glowScratch_) v *= mean;
+    blur(glowScratch_.data(), glow_.data(), kGlowHeight, kGlowWidth, kGlowWidth * 3, 3, glowKernelX_);
+    blur(glow_.data(), glowScratch_.data(), kGlowWidth, kGlowHeight, 3, kGlowWidth * 3, glowKernelY_);
+    std::swap(glow_, glowScratch_);
+}
+
+const float* CrtScaler::lineLight(const std::uint8_t* indices, int line) {
+    const std::size_t slot = static_cast<std::size_t>(line) & 3;
+    float* light = lines_[slot].data();
+    if (lineOf_[slot] == line) return light;
+    lineOf_[slot] = line;
+
+    const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(line) * kSourceWidth;
+    float* lin = sourceLine_.data();
+    for (int x = 0; x < kSourceWidth; ++x)
+        for (int c = 0; c < 3; ++c) lin[3 * x + c] = linear_[3u * src[x] + static_cast<unsigned>(c)];
+    float* out = light;
+    for (const Tap& t : columns_) {
+        const float* a = lin + t.first;
+        const float* b = lin + t.second;
+        for (int c = 0; c < 3; ++c) *out++ = a[c] + t.weight * (b[c] - a[c]);
+    }
+    // Light times brightness, the square root of the light: what widens the beam.
+    float* __restrict widened = light + padded_;
+    const float* __restrict l = light;
+    for (int i = 0; i < padded_; ++i) widened[i] = l[i] * std::sqrt(l[i]);
+    return light;
+}
+
+const float* CrtScaler::glowRow(int cell) {
+    const std::size_t slot = static_cast<std::size_t>(cell) & 1;
+    float* out = glowRows_[slot].data();
+    if (glowRowOf_[slot] == cell) return out;
+    glowRowOf_[slot] = cell;
+    const float* cells = &glow_[static_cast<std::size_t>(cell) * kGlowWidth * 3];
+    for (const Tap& t : glowColumns_) {
+        const float* a = cells + t.first;
+        const float* b = cells + t.second;
+        for (int c = 0; c < 3; ++c) *out++ = a[c] + t.weight * (b[c] - a[c]);
+    }
+    return glowRows_[slot].data();
+}
+
+void CrtScaler::scale(const std::uint8_t* indices, const std::array<std::uint8_t, 768>& dac, std::uint8_t* rgb) {
+    makeLinearPalette(dac);
+    makeGlow(indices);
+    lineOf_ = {-1, -1, -1, -1};
+    glowRowOf_ = {-1, -1};
+
+    const Rect& a = u_.area;
+    const std::size_t stride = static_cast<std::size_t>(width_) * 3;
+    const std::size_t left = static_cast<std::size_t>(a.x) * 3;
+    const std::size_t inside = static_cast<std::size_t>(span_);
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* out = rgb + static_cast<std::size_t>(y) * stride;
+        const int ly = y - a.y;
+        if (ly < 0 || ly >= a.height) {
+            std::memset(out, 0, stride);
+            continue;
+        }
+        std::memset(out, 0, left);
+        std::memset(out + left + inside, 0, stride - left - inside);
+
+        const RowTaps& r = rows_[static_cast<std::size_t>(ly)];
+        const float* l0 = lineLight(indices, r.line[0]);
+        const float* l1 = lineLight(indices, r.line[1]);
+        const float* l2 = lineLight(indices, r.line[2]);
+        const float* __restrict a0 = l0;
+        const float* __restrict a1 = l1;
+        const float* __restrict a2 = l2;
+        const float* __restrict b0 = l0 + padded_;
+        const float* __restrict b1 = l1 + padded_;
+        const float* __restrict b2 = l2 + padded_;
+        const float* __restrict g0 = glowRow(r.glowFirst);
+        const float* __restrict g1 = glowRow(r.glowSecond);
+        const float* __restrict m = mask_[static_cast<std::size_t>(r.maskRow)].data();
+        float* __restrict light = row_.data();
+        const float t0 = r.thin[0], t1 = r.thin[1], t2 = r.thin[2];
+        const float w0 = r.widen[0], w1 = r.widen[1], w2 = r.widen[2];
+        const float gw = r.glowWeight;
+        const int n = padded_;
+        for (int i = 0; i < n; ++i) {
+            const float beamLight = t0 * a0[i] + w0 * b0[i] + t1 * a1[i] + w1 * b1[i] + t2 * a2[i] + w2 * b2[i];
+            const float glow = g0[i] + gw * (g1[i] - g0[i]);
+            const float v = beamLight * m[i] + glow;
+            const float clipped = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+            light[i] = clipped * kEncodeSteps + 0.5f;
+        }
+        encodeRow(light, out + left);
+    }
+}
+
+void CrtScaler::encodeRow(const float* light, std::uint8_t* out) const {
+    const std::uint8_t* __restrict lut = encode_.data();
+    const int n = span_;
+    for (int i = 0; i < n; ++i) out[i] = lut[static_cast<int>(light[i])];
+}
+
+}  // namespace app::present
