@@ -1,6 +1,7 @@
 #include "host/present/crt.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -12,8 +13,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // A source pixel's width in line pitches on the 4:3 screen: (4/3) / (320/400).
 constexpr float kPixelAspect = 5.0f / 3.0f;
-// Linear light is looked up in steps of 1/kEncodeSteps to become an sRGB byte.
-constexpr int kEncodeSteps = 4095;
 // Rows of floats are padded to a whole number of vectors (eight floats, AVX's width), so the
 // vectorised loops run over whole vectors; the padding stays zero.
 constexpr int kBlock = 8;
@@ -36,10 +35,6 @@ float tubeLight(std::uint8_t drive, float gamma) {
 }
 
 namespace {
-
-float srgbEncode(float linear) {
-    return linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-}
 
 // How much of a pixel spanning [t0, t1) triad periods the phosphor stripe `c` (0..2, the
 // c-th third of each period) covers, as a fraction of the pixel.
@@ -80,7 +75,67 @@ void blur(const float* in, float* out, int count, int length, int stride, int st
     }
 }
 
+// The two loops over every float of a row, built a second time for processors with AVX2 (eight
+// floats a vector), picked when the program loads (on ELF systems on x86-64); SSE2 otherwise.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define DEMO33_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DEMO33_VECTOR_CLONES
+#endif
+
+// A source line along the output's elements (columns x 3): element i blends source element
+// first[i] and the same component of the next pixel by weight[i]. Also writes the light times
+// its brightness (the square root of the light), what widens the beam.
+DEMO33_VECTOR_CLONES void alongLine(const float* __restrict lin, const std::int32_t* __restrict first,
+                                    const float* __restrict weight, int n, float* __restrict light,
+                                    float* __restrict widened) {
+    for (int i = 0; i < n; ++i) {
+        const float a = lin[first[i]], b = lin[first[i] + 3];
+        const float v = a + weight[i] * (b - a);
+        light[i] = v;
+        widened[i] = v * std::sqrt(v);
+    }
+}
+
 }  // namespace
+
+// sRGB's encoding of linear light v (0..1) as v^(1/2.4) through log2 and exp2 worked on the
+// float's bits (cubic fits, within 0.06 of a level of the exact curve), so that it vectorises;
+// the straight part near black as the standard has it.
+inline float srgbEncodeFast(float v) {
+    const std::int32_t bits = std::bit_cast<std::int32_t>(v);
+    const float exponent = static_cast<float>((bits >> 23) - 127);
+    const float t = std::bit_cast<float>((bits & 0x7FFFFF) | 0x3F800000) - 1.0f;  // mantissa - 1
+    const float log2v = exponent + (((0.152700285f * t - 0.568704053f) * t + 1.41565319f) * t + 0.000825462823f);
+    const float p = log2v * (1.0f / 2.4f);                    // <= 0
+    const std::int32_t whole = static_cast<std::int32_t>(p);  // towards 0: the fraction is in (-1, 0]
+    const float f = p - static_cast<float>(whole);
+    const float exp2f = ((0.0394836285f * f + 0.230797463f) * f + 0.691306427f) * f + 0.999942736f;
+    const float power = std::bit_cast<float>(std::bit_cast<std::int32_t>(exp2f) + whole * (1 << 23));
+    const float toe = 12.92f * v, curve = 1.055f * power - 0.055f;  // curve is finite down to 0
+    return toe + static_cast<float>(v > 0.0031308f) * (curve - toe);
+}
+
+// One output row's bytes: the beams of the three lines, the mask, the glow, the clip, the
+// encoding. Each line's light and light x brightness are `stride` floats apart.
+DEMO33_VECTOR_CLONES void CrtScaler::beamRow(const RowTaps& r, const float* __restrict l0, const float* __restrict l1,
+                                             const float* __restrict l2, int stride, const float* __restrict g0,
+                                             const float* __restrict g1, const float* __restrict m, int n,
+                                             std::uint8_t* __restrict out) {
+    const float* __restrict b0 = l0 + stride;
+    const float* __restrict b1 = l1 + stride;
+    const float* __restrict b2 = l2 + stride;
+    const float t0 = r.thin[0], t1 = r.thin[1], t2 = r.thin[2];
+    const float w0 = r.widen[0], w1 = r.widen[1], w2 = r.widen[2];
+    const float gw = r.glowWeight;
+    for (int i = 0; i < n; ++i) {
+        const float beamLight = t0 * l0[i] + w0 * b0[i] + t1 * l1[i] + w1 * b1[i] + t2 * l2[i] + w2 * b2[i];
+        const float glow = g0[i] + gw * (g1[i] - g0[i]);
+        const float v = beamLight * m[i] + glow;
+        const float clipped = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+        out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(srgbEncodeFast(clipped) * 255.0f + 0.5f));
+    }
+}
 
 CrtUniforms crtUniforms(const CrtParams& p, int width, int height) {
     CrtUniforms u;
@@ -172,19 +227,23 @@ CrtScaler::CrtScaler(int width, int height, const CrtParams& params)
             }
     }
 
-    encode_.resize(kEncodeSteps + 1);
-    for (int i = 0; i <= kEncodeSteps; ++i)
-        encode_[static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(std::lround(255.0f * srgbEncode(static_cast<float>(i) / kEncodeSteps)));
-
-    sourceLine_.assign(static_cast<std::size_t>(kSourceWidth) * 3, 0.0f);
+    // Per element; the padding reads pixel 0 with no weight. The source line has one pixel more
+    // (never weighed) for the last column's right neighbour.
+    elementFirst_.assign(static_cast<std::size_t>(padded_), 0);
+    elementWeight_.assign(static_cast<std::size_t>(padded_), 0.0f);
+    for (int x = 0; x < a.width; ++x)
+        for (int c = 0; c < 3; ++c) {
+            const Tap& t = columns_[static_cast<std::size_t>(x)];
+            elementFirst_[static_cast<std::size_t>(3 * x + c)] = t.first + c;
+            elementWeight_[static_cast<std::size_t>(3 * x + c)] = t.weight;
+        }
+    sourceLine_.assign(static_cast<std::size_t>(kSourceWidth + 1) * 3, 0.0f);
     glow_.assign(static_cast<std::size_t>(kGlowWidth) * kGlowHeight * 3, 0.0f);
     glowScratch_ = glow_;
     glowKernelX_ = gaussianKernel(params_.glowSigma / (4.0f * kPixelAspect));
     glowKernelY_ = gaussianKernel(params_.glowSigma / 4.0f);
     for (auto& l : lines_) l.assign(2 * static_cast<std::size_t>(padded_), 0.0f);
     for (auto& g : glowRows_) g.assign(static_cast<std::size_t>(padded_), 0.0f);
-    row_.assign(static_cast<std::size_t>(padded_), 0.0f);
 }
 
 void CrtScaler::makeLinearPalette(const std::array<std::uint8_t, 768>& dac) {
@@ -220,16 +279,7 @@ const float* CrtScaler::lineLight(const std::uint8_t* indices, int line) {
     float* lin = sourceLine_.data();
     for (int x = 0; x < kSourceWidth; ++x)
         for (int c = 0; c < 3; ++c) lin[3 * x + c] = linear_[3u * src[x] + static_cast<unsigned>(c)];
-    float* out = light;
-    for (const Tap& t : columns_) {
-        const float* a = lin + t.first;
-        const float* b = lin + t.second;
-        for (int c = 0; c < 3; ++c) *out++ = a[c] + t.weight * (b[c] - a[c]);
-    }
-    // Light times brightness, the square root of the light: what widens the beam.
-    float* __restrict widened = light + padded_;
-    const float* __restrict l = light;
-    for (int i = 0; i < padded_; ++i) widened[i] = l[i] * std::sqrt(l[i]);
+    alongLine(lin, elementFirst_.data(), elementWeight_.data(), padded_, light, light + padded_);
     return light;
 }
 
@@ -271,35 +321,10 @@ void CrtScaler::scale(const std::uint8_t* indices, const std::array<std::uint8_t
         const float* l0 = lineLight(indices, r.line[0]);
         const float* l1 = lineLight(indices, r.line[1]);
         const float* l2 = lineLight(indices, r.line[2]);
-        const float* __restrict a0 = l0;
-        const float* __restrict a1 = l1;
-        const float* __restrict a2 = l2;
-        const float* __restrict b0 = l0 + padded_;
-        const float* __restrict b1 = l1 + padded_;
-        const float* __restrict b2 = l2 + padded_;
-        const float* __restrict g0 = glowRow(r.glowFirst);
-        const float* __restrict g1 = glowRow(r.glowSecond);
-        const float* __restrict m = mask_[static_cast<std::size_t>(r.maskRow)].data();
-        float* __restrict light = row_.data();
-        const float t0 = r.thin[0], t1 = r.thin[1], t2 = r.thin[2];
-        const float w0 = r.widen[0], w1 = r.widen[1], w2 = r.widen[2];
-        const float gw = r.glowWeight;
-        const int n = padded_;
-        for (int i = 0; i < n; ++i) {
-            const float beamLight = t0 * a0[i] + w0 * b0[i] + t1 * a1[i] + w1 * b1[i] + t2 * a2[i] + w2 * b2[i];
-            const float glow = g0[i] + gw * (g1[i] - g0[i]);
-            const float v = beamLight * m[i] + glow;
-            const float clipped = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-            light[i] = clipped * kEncodeSteps + 0.5f;
-        }
-        encodeRow(light, out + left);
+        const float* g0 = glowRow(r.glowFirst);
+        const float* g1 = glowRow(r.glowSecond);
+        beamRow(r, l0, l1, l2, padded_, g0, g1, mask_[static_cast<std::size_t>(r.maskRow)].data(), span_, out + left);
     }
-}
-
-void CrtScaler::encodeRow(const float* light, std::uint8_t* out) const {
-    const std::uint8_t* __restrict lut = encode_.data();
-    const int n = span_;
-    for (int i = 0; i < n; ++i) out[i] = lut[static_cast<int>(light[i])];
 }
 
 }  // namespace app::present

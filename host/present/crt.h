@@ -108,7 +108,8 @@ private:
     // Source line `line` along the output columns: its light and light x brightness.
     const float* lineLight(const std::uint8_t* indices, int line);
     const float* glowRow(int cell);
-    void encodeRow(const float* light, std::uint8_t* out) const;
+    static void beamRow(const RowTaps& r, const float* l0, const float* l1, const float* l2, int stride,
+                        const float* g0, const float* g1, const float* m, int n, std::uint8_t* out);
 
     CrtParams params_;
     CrtUniforms u_;
@@ -116,9 +117,10 @@ private:
     int span_ = 0;    // area.width * 3, the floats of a row
     int padded_ = 0;  // span_ rounded up to the vector blocks
     std::vector<Tap> columns_, glowColumns_;
+    std::vector<std::int32_t> elementFirst_;  // columns_ per element (column x 3 + component)
+    std::vector<float> elementWeight_;
     std::vector<RowTaps> rows_;
     std::array<std::vector<float>, 2> mask_;  // per element: the mask times pictureGain
-    std::vector<std::uint8_t> encode_;        // linear light (kEncodeSteps steps) to sRGB bytes
 
     std::array<float, 768> linear_{};  // the palette in linear light
     std::vector<float> sourceLine_;    // one source line in linear light (plus one pixel)
@@ -130,7 +132,6 @@ private:
     std::array<int, 4> lineOf_{-1, -1, -1, -1};
     std::array<std::vector<float>, 2> glowRows_;  // glow cell rows along the output columns
     std::array<int, 2> glowRowOf_{-1, -1};
-    std::vector<float> row_;  // one output row in linear light
 };
 
 }  // namespace app::present
