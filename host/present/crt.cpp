@@ -1,7 +1,6 @@
 #include "host/present/crt.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -99,19 +98,28 @@ DEMO33_VECTOR_CLONES void alongLine(const float* __restrict lin, const std::int3
 
 }  // namespace
 
+// The same 32 bits read as another type (std::bit_cast, which the web build's library lacks).
+template <typename To, typename From>
+To sameBits(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 // sRGB's encoding of linear light v (0..1) as v^(1/2.4) through log2 and exp2 worked on the
 // float's bits (cubic fits, within 0.06 of a level of the exact curve), so that it vectorises;
 // the straight part near black as the standard has it.
 inline float srgbEncodeFast(float v) {
-    const std::int32_t bits = std::bit_cast<std::int32_t>(v);
+    const std::int32_t bits = sameBits<std::int32_t>(v);
     const float exponent = static_cast<float>((bits >> 23) - 127);
-    const float t = std::bit_cast<float>((bits & 0x7FFFFF) | 0x3F800000) - 1.0f;  // mantissa - 1
+    const float t = sameBits<float>((bits & 0x7FFFFF) | 0x3F800000) - 1.0f;  // mantissa - 1
     const float log2v = exponent + (((0.152700285f * t - 0.568704053f) * t + 1.41565319f) * t + 0.000825462823f);
     const float p = log2v * (1.0f / 2.4f);                    // <= 0
     const std::int32_t whole = static_cast<std::int32_t>(p);  // towards 0: the fraction is in (-1, 0]
     const float f = p - static_cast<float>(whole);
     const float exp2f = ((0.0394836285f * f + 0.230797463f) * f + 0.691306427f) * f + 0.999942736f;
-    const float power = std::bit_cast<float>(std::bit_cast<std::int32_t>(exp2f) + whole * (1 << 23));
+    const float power = sameBits<float>(sameBits<std::int32_t>(exp2f) + whole * (1 << 23));
     const float toe = 12.92f * v, curve = 1.055f * power - 0.055f;  // curve is finite down to 0
     return toe + static_cast<float>(v > 0.0031308f) * (curve - toe);
 }
