@@ -3,7 +3,8 @@
 // lines (not 200 lines doubled), so the lines are close together: fine dark gaps on dark areas,
 // beams that nearly touch on bright ones. Everything is worked out in linear light, per output
 // pixel, from the source picture and one small blurred copy of it, so a fragment shader can do
-// the same with the same numbers (CrtUniforms):
+// the same with the same numbers (CrtUniforms). The DAC's colours become light through the
+// tube's curve (tubeLight), and the result is encoded as sRGB at the end:
 //
 //   1. Along the line: the light of output column x is the two nearest source pixels blended in
 //      linear light, the weight of the right one rising as a smoothstep over `edgeWidth` source
@@ -16,15 +17,17 @@
 //   3. The phosphor mask, per output column: vertical R, G, B stripes (or staggered triads for
 //      the shadow mask), `maskTriadsPerPixel` triads to a source pixel; the other stripes pass
 //      `maskDark`. Below 3 output pixels per triad the mask fades out, gone at 2.
-//   4. Glow: a 80 x 100 linear copy (4 x 4 source pixels each), blurred by a Gaussian of
+//   4. Glow: an 80 x 100 linear copy (4 x 4 source pixels each), blurred by a Gaussian of
 //      `glowSigma` line pitches, upsampled bilinearly, and mixed in at `glowWeight`; the
 //      picture itself is weighed by 1 - glowWeight, so the glow moves light without adding any.
 //   5. Brightness: divided by the mask's mean and multiplied by `brightness`, clipped at full
-//      light, then encoded as sRGB.
+//      light, then encoded as sRGB (computed, within 0.06 of a level of the exact curve).
 //
 // The brightness that results, measured as the mean linear luminance of the 4:3 area against
-// the sharp look of the same picture: within 10 % on frames of the show and on grey fields from
-// 40 % to full (tests/present/present_test.cpp).
+// the sharp look of the same picture: within 10 % on frames of the show and on grey fields of
+// every level (tests/present/present_test.cpp). Greys keep theirs within 1 %, full white loses
+// up to 8 % where the mask's bright stripes clip; frames of the show come out 1 to 8 % brighter,
+// as the sharp look's smooth step blends in gamma space, which darkens fine detail.
 //
 // With fewer than `minRowsPerLine` output rows to a source line the beam cannot be drawn: the
 // caller draws the sharp look instead (Presenter does, and says why once).

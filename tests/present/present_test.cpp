@@ -200,12 +200,24 @@ TEST(PresentFilters, EachFilterAtEachSize) {
     }
 }
 
+TEST(PresentFilters, TexturePixelFormats) {
+    const std::uint8_t rgb[] = {1, 2, 3, 250, 128, 0};
+    std::uint32_t argb[2];
+    app::present::rgbToArgb(rgb, 2, argb);
+    EXPECT_EQ(argb[0], 0xFF010203u);
+    EXPECT_EQ(argb[1], 0xFFFA8000u);
+    std::uint8_t rgba[8];
+    app::present::rgbToRgba(rgb, 2, rgba);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba, rgba + 8), (std::vector<std::uint8_t>{1, 2, 3, 255, 250, 128, 0, 255}));
+}
+
 // The crt look's brightness: the mean luminance of the area within 10 % of the sharp look's,
-// on grey fields from 40 % to full and on frames of the show with something to see, at the
-// sizes where the beam is drawn (the mask fading in between 1280 and 1920 columns).
+// on grey fields from dark to full white (white loses most: the mask's bright stripes clip)
+// and on frames of the show with something to see, at sizes with the mask faded (1600 x 1200)
+// and full (1920 x 1440, 2880 x 2160).
 TEST(PresentCrt, MeanBrightnessStaysNearSharp) {
     std::vector<Picture> pictures;
-    for (const std::uint8_t level : {26, 32, 40, 48, 56, 63}) pictures.push_back(grey(level));
+    for (const std::uint8_t level : {8, 16, 26, 32, 40, 48, 56, 63}) pictures.push_back(grey(level));
     for (const auto& f : presenttest::showFrames(presenttest::refreshesAcrossTheShow())) {
         Picture p;
         p.indices = f.indices;
@@ -224,7 +236,7 @@ TEST(PresentCrt, MeanBrightnessStaysNearSharp) {
             EXPECT_GT(ratio, 0.9) << w << "x" << h << ", picture " << i;
             EXPECT_LT(ratio, 1.1) << w << "x" << h << ", picture " << i;
         }
-        EXPECT_GE(measured, 12);
+        EXPECT_GE(measured, 14);
     }
 }
 
