@@ -12,8 +12,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // A source pixel's width in line pitches on the 4:3 screen: (4/3) / (320/400).
 constexpr float kPixelAspect = 5.0f / 3.0f;
-// Rows of floats are padded to a whole number of vectors (eight floats, AVX's width), so the
-// vectorised loops run over whole vectors; the padding stays zero.
+// Rows of floats are padded to a whole number of vectors (eight floats, AVX's width), so that a
+// line's light and its light x brightness, stored one after the other, both start on a vector;
+// what the padding holds is never drawn.
 constexpr int kBlock = 8;
 
 float smoothstep(float edge0, float edge1, float x) {
