@@ -54,11 +54,15 @@ std::vector<Scaler::Tap> Scaler::taps(int sourceSize, int prescale, int outputSi
     return out;
 }
 
-Scaler::Scaler(int width, int height) : width_(width), height_(height), area_(displayRect(width, height)) {
+Scaler::Scaler(int width, int height)
+    : Scaler(width, height, prescaleFor(displayRect(width, height).width, displayRect(width, height).height)) {}
+
+Scaler::Scaler(int width, int height, Prescale prescale)
+    : width_(width), height_(height), area_(displayRect(width, height)) {
     if (width < 1 || height < 1) throw std::invalid_argument("picture size must be at least 1 x 1");
-    const Prescale p = prescaleFor(area_.width, area_.height);
-    prescaleX_ = p.sx;
-    prescaleY_ = p.sy;
+    if (prescale.sx < 1 || prescale.sy < 1) throw std::invalid_argument("enlargement factors must be at least 1");
+    prescaleX_ = prescale.sx;
+    prescaleY_ = prescale.sy;
     columns_ = taps(kSourceWidth, prescaleX_, area_.width);
     lines_ = taps(kSourceHeight, prescaleY_, area_.height);
     for (auto& f : filtered_) f.resize(static_cast<std::size_t>(area_.width) * 3);

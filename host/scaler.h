@@ -40,6 +40,9 @@ public:
     static constexpr int kSourceHeight = 400;
 
     Scaler(int width, int height);
+    // The same with given whole factors in place of prescaleFor's: {1, 1} is one bilinear scale
+    // from the 320 x 400 picture to the area.
+    Scaler(int width, int height, Prescale prescale);
 
     int width() const { return width_; }
     int height() const { return height_; }
