@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/session.h"
+#include "host/stages.h"
 #include "platform/machine.h"
 
 namespace presenttest {
@@ -17,7 +18,9 @@ std::vector<Frame> showFrames(const std::vector<std::uint64_t>& refreshes) {
     app::Session session(options, nullptr, errors, DEMO33_BUNDLED_DIR);
     if (session.prepare() != 0) throw std::runtime_error("the show cannot run: " + errors.str());
     std::vector<Frame> frames;
-    session.run(session.deterministicLoader(), [&](platform::Machine& m, const platform::mpInformation&) {
+    // The frames are taken where a recording takes its own.
+    const auto take = session.stages().add(app::Stage::Record, [&](app::Refresh& r) {
+        platform::Machine& m = r.machine;
         if (frames.size() == refreshes.size() || m.refreshCount != refreshes[frames.size()]) return;
         Frame f;
         f.refresh = m.refreshCount;
@@ -28,6 +31,7 @@ std::vector<Frame> showFrames(const std::vector<std::uint64_t>& refreshes) {
         frames.push_back(std::move(f));
         if (frames.size() == refreshes.size()) m.quitRequested = true;
     });
+    session.run(session.deterministicLoader());
     if (frames.size() != refreshes.size()) throw std::runtime_error("the show ended before the last refresh asked for");
     return frames;
 }
