@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/openmpt_music.h"
+#include "platform/audio_output.h"
 
 namespace app {
 
