@@ -1,17 +1,18 @@
 #!/bin/sh
 # Builds the web version into build-web/out/: demo33.js and demo33.wasm, the page and the two data
-# files. Needs the packages of scripts/setup-web.sh; data.dat and piisli.s3m come from the native
+# files. Needs the packages of scripts/setup-web.sh; the data files come from the native
 # build in build/ (configured here when it is not there yet). The module player is compiled with
 # em++ from Debian's source package of libopenmpt, which scripts/setup-web.sh unpacks into
 # build-web/src/: nothing is downloaded here.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/facts.sh
 # Debian's emscripten needs its JavaScript modules from the system's node path.
 export NODE_PATH=/usr/share/nodejs
 
 # The data files come from the native build's generators.
-if [ ! -f build/bin/data.dat ] || [ ! -f build/bin/piisli.s3m ]; then
+if [ ! -f "build/bin/$archive" ] || [ ! -f "build/bin/$module" ]; then
     [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j 2 --target demo33_data piisli_s3m
 fi
@@ -32,5 +33,5 @@ for f in build-web/out/*.js build-web/out/*.html; do
     [ "$name" = demo33.js ] || [ -f "web/page/$name" ] || rm -f "$f"
 done
 cmake --build build-web/cmake -j 2 "$@"
-cp build/bin/data.dat build/bin/piisli.s3m build-web/out/
+cp "build/bin/$archive" "build/bin/$module" build-web/out/
 echo "The page is in build-web/out/: serve it with (cd build-web/out && python3 -m http.server)"

@@ -12,6 +12,7 @@
 # Prints the time of each stage; fails at the end if anything differed.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/facts.sh
 root=$(pwd)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 started=$(date +%s)
@@ -40,14 +41,14 @@ fi
 cmake --build build -j 2 --target demo33 demo33_data piisli_s3m
 native=$root/build/bin/demo33
 windows=$root/build-windows/bin/demo33.exe
-for file in data.dat piisli.s3m; do
+for file in "$archive" "$module"; do
     cmp -s build/bin/$file build-windows/bin/$file || fail "build-windows/bin/$file differs from the native build's"
 done
 
 checks=$root/build-windows/checks
 rm -rf "$checks"
 mkdir -p "$checks/native" "$checks/wine"
-cp build/bin/data.dat build/bin/piisli.s3m "$checks/"
+cp "build/bin/$archive" "build/bin/$module" "$checks/"
 cd "$checks"
 
 # Runs the program of one side ($1: native or wine) in its own folder, with the rest as its
@@ -74,9 +75,9 @@ run() {
 lines() { grep -v '^#' "$1"; }
 
 lines_native=$checks/native/show.lines
-run native nosound --headless --deterministic --data ../data.dat --music ../piisli.s3m --trace show.txt >/dev/null
+run native nosound --headless --deterministic --data ../$archive --music ../$module --trace show.txt >/dev/null
 lines "$checks/native/show.txt" >"$lines_native"
-code=$(run wine nosound --headless --deterministic --data ../data.dat --music ../piisli.s3m --trace show.txt)
+code=$(run wine nosound --headless --deterministic --data ../$archive --music ../$module --trace show.txt)
 lines "$checks/wine/show.txt" >"$checks/wine/show.lines"
 if [ "$code" != 0 ] || ! cmp -s "$lines_native" "$checks/wine/show.lines"; then
     fail "the whole show under Wine (exit $code) differs from the native one:"
@@ -89,10 +90,10 @@ stage "whole show under Wine and natively"
 # Bad data files and bad options: the same message and exit code on both sides.
 mkdir -p a_directory
 : >empty.dat
-head -c 70000 data.dat >cut.dat
+head -c 70000 "$archive" >cut.dat
 : >empty.s3m
 head -c 5000 /dev/zero | tr '\0' '\177' >garbage.s3m
-head -c 60 piisli.s3m >cut.s3m
+head -c 60 "$module" >cut.s3m
 cases=0
 while IFS='|' read -r what args; do
     [ -n "$what" ] || continue
@@ -107,16 +108,16 @@ while IFS='|' read -r what args; do
         diff native/err.txt wine/err.txt >&2 || true
         diff native/out.txt wine/out.txt >&2 || true
     fi
-done <<'EOF'
-archive missing|nosound --headless --data ../no_such.dat --music ../piisli.s3m
-archive empty|nosound --headless --data ../empty.dat --music ../piisli.s3m
-archive cut in a picture|nosound --headless --data ../cut.dat --music ../piisli.s3m
-archive is a folder|nosound --headless --data ../a_directory --music ../piisli.s3m
-module missing|nosound --headless --data ../data.dat --music ../no_such.s3m
-module empty|nosound --headless --data ../data.dat --music ../empty.s3m
-module garbage|nosound --headless --data ../data.dat --music ../garbage.s3m
-module cut in its header|nosound --headless --data ../data.dat --music ../cut.s3m
-module is a folder|nosound --headless --data ../data.dat --music ../a_directory
+done <<EOF
+archive missing|nosound --headless --data ../no_such.dat --music ../$module
+archive empty|nosound --headless --data ../empty.dat --music ../$module
+archive cut in a picture|nosound --headless --data ../cut.dat --music ../$module
+archive is a folder|nosound --headless --data ../a_directory --music ../$module
+module missing|nosound --headless --data ../$archive --music ../no_such.s3m
+module empty|nosound --headless --data ../$archive --music ../empty.s3m
+module garbage|nosound --headless --data ../$archive --music ../garbage.s3m
+module cut in its header|nosound --headless --data ../$archive --music ../cut.s3m
+module is a folder|nosound --headless --data ../$archive --music ../a_directory
 fps not a number|--fps fast
 fps negative|--fps -1
 window size|--window 0x0
@@ -133,8 +134,8 @@ stage "messages and exit codes"
 # A data folder named with letters outside ASCII.
 folder="$checks/wine/dönem ünü ß"
 mkdir -p "$folder"
-cp data.dat piisli.s3m "$folder/"
-code=$(run wine nosound --headless --deterministic --data "$folder/data.dat" --music "$folder/piisli.s3m" \
+cp "$archive" "$module" "$folder/"
+code=$(run wine nosound --headless --deterministic --data "$folder/$archive" --music "$folder/$module" \
     --trace "$folder/show.txt")
 if [ "$code" != 0 ] || ! lines "$folder/show.txt" | cmp -s - "$lines_native"; then
     fail "the show from \"$folder\" under Wine (exit $code) did not give the native trace"
@@ -146,7 +147,7 @@ stage "non-ASCII data folder"
 
 # A recording of the last scene to PNG frames and music.wav: the same files on both sides.
 for side in native wine; do
-    code=$(run $side --data ../data.dat --music ../piisli.s3m --record frames/ --start sorkki --size 320x240 \
+    code=$(run $side --data ../$archive --music ../$module --record frames/ --start sorkki --size 320x240 \
         --fps 25)
     [ "$code" = 0 ] || fail "recording under $side: exit $code: $(cat $side/err.txt)"
 done
@@ -165,7 +166,7 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
     /usr/lib/wine/wineserver -k 2>/dev/null || true
     cat >window.sh <<EOF
 #!/bin/sh
-"$wine" "$windows" nosound --data ../data.dat --music ../piisli.s3m --window 640x480 >window.out 2>&1 &
+"$wine" "$windows" nosound --data ../$archive --music ../$module --window 640x480 >window.out 2>&1 &
 program=\$!
 shown=0
 for i in \$(seq 1 120); do

@@ -9,12 +9,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/facts.sh
 out=$1
 case "$out" in /*) ;; *) out=$root/$out ;; esac
 version=$(sed -n 's/^project(demo33 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=demo33-$version-web
 web=build-web/out
-for f in index.html main.js demo33.js demo33.wasm data.dat piisli.s3m; do
+for f in index.html main.js demo33.js demo33.wasm "$archive" "$module"; do
     [ -f "$web/$f" ] || { echo "web-bundle: $web/$f is missing: run scripts/build-web.sh first" >&2; exit 1; }
 done
 openmpt=$(ls -d build-web/src/libopenmpt-*/ 2>/dev/null | tail -n 1)
@@ -72,7 +73,7 @@ The page's address takes the program's options as parameters (\`?fps=60&start=ke
 lists them.
 
 Files: \`index.html\` and its scripts (the page), \`demo33.js\` and \`demo33.wasm\` (the show),
-\`data.dat\` and \`piisli.s3m\` (its pictures and music), \`LICENSE\` (MIT), \`THIRD-PARTY.md\` and
+\`$archive\` and \`$module\` (its pictures and music), \`LICENSE\` (MIT), \`THIRD-PARTY.md\` and
 \`third-party/\` (the licenses of the code compiled in with the show).
 README
 
