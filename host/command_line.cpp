@@ -10,8 +10,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "demo33/facts.h"
 #include "host/keys.h"
 #include "host/scenes.h"
 
@@ -24,7 +26,8 @@ namespace app {
 namespace {
 
 // One option: its name without the dashes, the form of its value ("" for a flag), what it does
-// (the help text, defaults said in words), and whether the page can honour it. Where the page's
+// (the help text, defaults said in words; {archive}, {module} and {rate} stand for the show's
+// fixed facts), and whether the page can honour it. Where the page's
 // form or text differs, `pageForm` / `pageHelp` say it.
 struct OptionSpec {
     const char* name;
@@ -37,8 +40,8 @@ struct OptionSpec {
 
 // clang-format off
 constexpr OptionSpec kOptions[] = {
-    {"data", "FILE", "the picture archive to use (default: data.dat in the current folder, then beside the program)", false},
-    {"music", "FILE", "the Scream Tracker 3 module to play (default: piisli.s3m in the current folder, then beside "
+    {"data", "FILE", "the picture archive to use (default: {archive} in the current folder, then beside the program)", false},
+    {"music", "FILE", "the Scream Tracker 3 module to play (default: {module} in the current folder, then beside "
                       "the program)", false},
     {"fps", "N|display", "music refreshes per second, 0 to 1000 (default 35): the frame rate and the step of the "
                          "deterministic clock; 0 runs unpaced, as fast as the machine allows; display gives one "
@@ -53,7 +56,7 @@ constexpr OptionSpec kOptions[] = {
     {"frames", "N", "end the show after N refreshes (N from 1), as Esc does", true},
     {"stats", "", "when the show ends, print one line of timing figures: refreshes per second, frame intervals, "
                   "late refreshes, audio underruns, music position lag", false},
-    {"deterministic", "", "advance the music by exactly 44100/fps samples per refresh instead of following the "
+    {"deterministic", "", "advance the music by exactly {rate}/fps samples per refresh instead of following the "
                           "audio device: every run gives the same frames and trace; no sound is played", true},
     {"headless", "", "run without a window (the music still plays); unpaced with --deterministic", true,
      nullptr, "draw nothing (the music still plays); unpaced with deterministic"},
@@ -77,6 +80,18 @@ constexpr OptionSpec kOptions[] = {
 };
 // clang-format on
 constexpr std::size_t kCount = std::size(kOptions);
+
+// A help text with the show's fixed facts in place of their names in braces.
+std::string withFacts(std::string text) {
+    const std::pair<std::string_view, std::string> facts[] = {
+        {"{archive}", demo33::kArchiveName},
+        {"{module}", demo33::kModuleName},
+        {"{rate}", std::to_string(demo33::kSampleRate)},
+    };
+    for (const auto& [name, value] : facts)
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+    return text;
+}
 
 std::size_t indexOf(std::string_view name) {
     for (std::size_t i = 0; i < kCount; ++i)
@@ -178,7 +193,7 @@ void writeHelp(std::ostream& out, const Words& w, std::string_view quitRequests)
     for (const OptionSpec& o : kOptions) {
         if (w.page() && !o.inPage) continue;
         const std::string form = w.form(o);
-        const char* help = w.page() && o.pageHelp ? o.pageHelp : o.help;
+        const std::string help = withFacts(w.page() && o.pageHelp ? o.pageHelp : o.help);
         out << "  " << form << std::string(column - 2 - form.size(), ' ') << wrapped(help, column, kWidth) << '\n';
     }
     out << "\nKeys:\n";
