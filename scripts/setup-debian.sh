@@ -9,7 +9,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
 libsdl2-dev libopenmpt-dev libcli11-dev libpng-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libxmp-dev ffmpeg fonts-dejavu-core
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev clang-format
 desktop-file-utils appstream man-db file"
 case " $* " in *" --package "*) PACKAGES="$PACKAGES lintian zip unzip" ;; esac
 . "$(dirname "$0")/apt.sh"

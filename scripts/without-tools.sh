@@ -1,0 +1,33 @@
+#!/bin/sh
+# Runs a command as on a machine without some tools that a developer's machine often has but
+# nothing here installs (ccache above all): with a PATH of one temporary folder that holds a link to
+# every program on the current PATH but the named ones. A script that uses such a tool without
+# asking `command -v` first then fails here as it would on a fresh machine. The links are made
+# once, before the command starts: a program installed while it runs is not on its PATH, so run the
+# set-up scripts before.
+# Usage: scripts/without-tools.sh TOOL... -- COMMAND [ARGUMENT...]
+set -eu
+hidden=""
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    hidden="$hidden $1"
+    shift
+done
+[ $# -ge 2 ] || { echo "usage: scripts/without-tools.sh TOOL... -- COMMAND [ARGUMENT...]" >&2; exit 2; }
+shift
+
+bin=$(mktemp -d "${TMPDIR:-/tmp}/demo33-path.XXXXXX")
+trap 'rm -rf "$bin"' EXIT
+trap 'exit 130' INT TERM
+# The first program of a name on PATH wins, as in a PATH search: ln refuses the later ones.
+old_ifs=$IFS
+IFS=:
+for dir in $PATH; do
+    [ -d "$dir" ] || continue
+    find "$dir" -maxdepth 1 ! -type d -perm -u+x -exec ln -s -t "$bin" {} + 2>/dev/null || true
+done
+IFS=$old_ifs
+for tool in $hidden; do
+    rm -f "$bin/$tool"
+done
+echo "without-tools: running \"$*\" with$hidden hidden from PATH"
+PATH=$bin "$@"
