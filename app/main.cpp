@@ -9,8 +9,10 @@
 #include "app/record/run_record.h"
 #include "app/run.h"
 #include "app/timedemo.h"
+#include "platform/files.h"
 
 int main(int argc, char** argv) {
+    platform::rememberProgramName(argc > 0 ? argv[0] : nullptr);
     app::prepareProcess();
     // The arguments as UTF-8 on every system, so a file named in any language is found.
     std::vector<std::string> arguments = app::programArguments(argc, argv);
