@@ -10,8 +10,10 @@
 #include "app/signals.h"
 #include "app/timedemo.h"
 #include "host/command_line.h"
+#include "platform/files.h"
 
 int main(int argc, char** argv) {
+    platform::rememberProgramName(argc > 0 ? argv[0] : nullptr);
     app::prepareProcess();
     // The arguments as UTF-8 on every system, so a file named in any language is found.
     std::vector<std::string> arguments = app::programArguments(argc, argv);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/os_posix.h"
+
 namespace app {
 
 std::vector<std::string> programArguments(int argc, char** argv) { return {argv, argv + argc}; }
@@ -18,10 +20,18 @@ void prepareProcess() {}
 
 bool errorsAreTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
+// getrusage's ru_maxrss counts kilobytes on Linux and the BSDs, bytes on macOS.
+#if defined(__APPLE__)
+constexpr std::uint64_t kMaxRssUnitBytes = 1;
+#else
+constexpr std::uint64_t kMaxRssUnitBytes = 1024;
+#endif
+
 std::optional<std::uint64_t> peakResidentMegabytes() {
     struct rusage usage {};
-    if (::getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
-    return (static_cast<std::uint64_t>(usage.ru_maxrss) + 512) / 1024;  // ru_maxrss is in KB
+    if (::getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss <= 0) return std::nullopt;
+    constexpr std::uint64_t kMegabyte = 1024 * 1024;
+    return (static_cast<std::uint64_t>(usage.ru_maxrss) * kMaxRssUnitBytes + kMegabyte / 2) / kMegabyte;
 }
 
 std::uint64_t currentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
@@ -37,17 +47,27 @@ std::optional<std::uint64_t> freeBytes(const std::filesystem::path& path) {
     return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
-bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system that cannot refuse to replace: a check before the rename does (a race there
-    // costs the caller one more try).
+bool posix::linkNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) == 0) return true;
+        const int cause = errno;
+        ::unlink(to.c_str());  // the move did not happen: the file keeps its one old name
+        errno = cause;
+        return false;
+    }
+    // EEXIST and the like end it here; a file system without hard links goes on to a rename.
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
     std::error_code ec;
-    if (std::filesystem::exists(to, ec)) {
+    if (std::filesystem::exists(to, ec) || std::filesystem::is_symlink(to, ec)) {
         errno = EEXIST;
         return false;
     }
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const auto moved = posix::renameNoReplace(from, to)) return *moved;
+    return posix::linkNoReplace(from, to);
 }
 
 QuietErrors::QuietErrors() {

@@ -33,7 +33,13 @@ private:
 // files_windows.cpp.
 std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 
-// The folder holding the running program, or the current folder when the system does not say.
+// Notes the name the program was started by (argv[0]), for systems that do not tell programDir
+// where the running program is (POSIX systems other than Linux). Called first thing in main,
+// before the current folder could change.
+void rememberProgramName(const char* name);
+
+// The folder holding the running program, or the current folder when neither the system nor the
+// remembered name says.
 std::filesystem::path programDir();
 
 }  // namespace platform

@@ -15,6 +15,8 @@ std::FILE* openFile(const std::filesystem::path& path, const char* mode) {
     return ::_wfopen(path.c_str(), wideMode.c_str());
 }
 
+void rememberProgramName(const char*) {}  // the module file name tells
+
 std::filesystem::path programDir() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {

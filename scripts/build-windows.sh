@@ -37,8 +37,8 @@ source_of() {
 # The heavy builds give way to everything else on the machine.
 heavy() { nice -n 19 "$@"; }
 
-# Through ccache when it is there, so that a fresh checkout on the same machine builds the
-# libraries again from its cache.
+# Through ccache when it is there (the libraries and the project alike), so that a fresh checkout
+# on the same machine builds again from its cache; without it, the compilers are run directly.
 if command -v ccache >/dev/null; then launcher=ccache; else launcher=; fi
 cc="${launcher:+$launcher }$triple-gcc-posix"
 cxx="${launcher:+$launcher }$triple-g++-posix"
@@ -117,23 +117,42 @@ build_cli11() {
     cp -a /usr/share/cmake/CLI11 "$deps/share/cmake/CLI11"
 }
 
-# The order matters: libpng finds zlib in the prefix.
+# The version a library is built from: the Debian version of its unpacked source package (the
+# first line of debian/changelog), or of the installed package for GoogleTest and CLI11.
+version_of() {
+    case $1 in
+        zlib) folder=$(source_of zlib-1) ;;
+        libpng) folder=$(source_of libpng1.6-1) ;;
+        libopenmpt) folder=$(source_of libopenmpt-0) ;;
+        libxmp) folder=$(source_of libxmp-4) ;;
+        sdl2) folder=$(source_of libsdl2-2) ;;
+        googletest) dpkg-query -W -f='${Version}' googletest; return ;;
+        cli11) dpkg-query -W -f='${Version}' libcli11-dev; return ;;
+    esac
+    sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$folder/debian/changelog"
+}
+
+# The order matters: libpng finds zlib in the prefix. A library's stamp holds the version it was
+# built from: another version of its source (a newer one fetched) builds it again.
 deps_started=$(date +%s)
+built=""
 for library in zlib libpng libopenmpt libxmp sdl2 googletest cli11; do
+    version=$(version_of $library)
+    built="$built $library $version,"
     stamp=$deps/.built-$library
-    if [ -f "$stamp" ]; then continue; fi
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then continue; fi
     started=$(date +%s)
-    echo "== Building $library for Windows into build-windows/deps/ (log: build-windows/deps-build/$library.log)"
+    echo "== Building $library $version for Windows into build-windows/deps/ (log: build-windows/deps-build/$library.log)"
     if ! build_$library; then
         echo "build-windows: building $library failed; the end of its log:" >&2
         tail -n 30 "$work/$library.log" >&2 || true
         exit 1
     fi
     rm -rf "${work:?}/$library"
-    date -u >"$stamp"
+    echo "$version" >"$stamp"
     echo "== $library: $(( $(date +%s) - started )) s"
 done
-echo "== Windows libraries ready: $(( $(date +%s) - deps_started )) s"
+echo "== Windows libraries ready: $(( $(date +%s) - deps_started )) s;${built%,}"
 
 # The build runs its programs under wine64 in a private prefix (as the toolchain file says):
 # made here once, before programs that run side by side could race to create it.
@@ -146,6 +165,6 @@ fi
 # The project: the program, the show's libraries, the data generators and the tests.
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO33_WINDOWS_DEPS="$deps" \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher" \
     -DDEMO33_WERROR=ON -DDEMO33_BENCH=OFF -DDEMO33_FUZZ=OFF
 cmake --build build-windows -j 2 "$@"

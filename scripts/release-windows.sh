@@ -42,7 +42,8 @@ dir=$stage/$name
 mkdir -p "$dir/third-party"
 $triple-strip -o "$dir/demo33.exe" $bin/demo33.exe
 cp $bin/data.dat $bin/piisli.s3m "$dir/"
-version_of() { basename "$(source_of "$1")" | sed "s/^$2-//"; }
+# The Debian version of a library's source package (its patch level too), from debian/changelog.
+version_of() { sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$(source_of "$1")debian/changelog"; }
 cp "$(source_of libsdl2-2)debian/copyright" "$dir/third-party/SDL2.copyright.txt"
 cp "$(source_of libopenmpt-0)debian/copyright" "$dir/third-party/libopenmpt.copyright.txt"
 cp "$(source_of libopenmpt-0)LICENSE" "$dir/third-party/libopenmpt.LICENSE.txt"

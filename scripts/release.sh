@@ -6,10 +6,10 @@
 #   demo33-<version>-web.zip             the web bundle, after the browser tests ran against it
 #   demo33-<version>-win64.zip           the Windows archive (scripts/release-windows.sh)
 #   SHA256SUMS
-# Every time stamp
-# comes from SOURCE_DATE_EPOCH, the time of the last commit, so two runs on the same commit give
-# the same bytes. Installs what it needs (scripts/setup-debian.sh --package, scripts/setup-web.sh,
-# and through release-windows.sh scripts/setup-windows.sh).
+# Each stage prints its time. Every time stamp comes from SOURCE_DATE_EPOCH, the time of the last
+# commit, so two runs on the same commit give the same bytes. Installs what it needs
+# (scripts/setup-debian.sh --package, scripts/setup-web.sh, and through release-windows.sh
+# scripts/setup-windows.sh).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,6 +22,7 @@ stage() { echo "== release: $1 ($(( $(date +%s) - started )) s)"; }
 
 sh scripts/setup-debian.sh --package
 sh scripts/setup-web.sh
+stage "set up"
 
 # Debian's build flags (hardening, no build paths in the binary), as a package built by the
 # distribution gets them; given to this build alone (the web build has flags of its own). Their

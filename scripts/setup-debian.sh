@@ -9,7 +9,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
 libsdl2-dev libopenmpt-dev libcli11-dev libpng-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libxmp-dev ffmpeg fonts-dejavu-core
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev clang-format
 desktop-file-utils appstream man-db file
 xvfb x11-utils xdotool"
 case " $* " in *" --package "*) PACKAGES="$PACKAGES lintian zip unzip" ;; esac

@@ -12,12 +12,7 @@ cd "$(dirname "$0")/.."
 add_source_packages
 install_missing emscripten chromium dpkg-dev
 
-src=build-web/src
-if ! ls -d $src/libopenmpt-*/libopenmpt >/dev/null 2>&1; then
-    echo "Fetching the source package of libopenmpt into $src/"
-    mkdir -p $src
-    (cd $src && apt-get source -q libopenmpt)
-fi
+fetch_source build-web/src libopenmpt libopenmpt-
 
 if ! command -v npm >/dev/null; then
     echo "setup-web: npm is missing (it comes with Node.js)" >&2

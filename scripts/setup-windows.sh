@@ -15,24 +15,24 @@ add_source_packages
 install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev make cmake ninja-build pkg-config \
     googletest libcli11-dev xvfb xauth xdotool zip unzip
 
-# One folder per source package: apt-get source unpacks NAME-VERSION/ beside its archives.
+# One folder per source package: apt-get source unpacks NAME-VERSION/ beside its archives. The
+# newest version apt lists is preferred (the security archive's); when its files cannot be had,
+# fetch_source warns and takes the next newest. The versions unpacked are listed at the end.
 src=build-windows/src
-mkdir -p $src
 for pair in libsdl2:libsdl2-2 libopenmpt:libopenmpt-0 libpng1.6:libpng1.6-1 zlib:zlib-1 \
             libxmp:libxmp-4; do
-    package=${pair%%:*}
-    folder=${pair#*:}
-    if ! ls -d $src/$folder*/ >/dev/null 2>&1; then
-        echo "Fetching the source package of $package into $src/"
-        # A version that only an update archive lists may not be served there as source: then
-        # the newest version that is served, as apt-cache lists them.
-        (cd $src && apt-get source -q "$package") || (
-            cd $src
-            for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -r -V); do
-                if apt-get source -q "$package=$version"; then exit 0; fi
-            done
-            echo "setup-windows: no source package of $package could be fetched" >&2
-            exit 1
-        )
+    fetch_source $src "${pair%%:*}" "${pair#*:}"
+done
+echo "Windows library sources in $src/:"
+for pair in libsdl2:libsdl2-2 libopenmpt:libopenmpt-0 libpng1.6:libpng1.6-1 zlib:zlib-1 \
+            libxmp:libxmp-4; do
+    folder=$(ls -d $src/"${pair#*:}"*/ | tail -n 1)
+    have=$(source_version "$folder")
+    newest=$(newest_source_version "${pair%%:*}")
+    if [ -n "$newest" ] && dpkg --compare-versions "$have" lt "$newest"; then
+        echo "    ${pair%%:*} $have: OLDER than the newest listed, $newest (remove ${folder%/}/ and run" \
+            "this again to try to fetch it)"
+    else
+        echo "    ${pair%%:*} $have"
     fi
 done

@@ -61,6 +61,22 @@ int highDescriptor(int fd) {
     return high;
 }
 
+// A pipe whose two ends close on exec: pipe, then FD_CLOEXEC on each end (pipe2, which does both
+// at once, is not on every POSIX system).
+int openPipe(int ends[2]) {
+    if (::pipe(ends) != 0) return -1;
+    for (int i = 0; i < 2; ++i) {
+        const int flags = ::fcntl(ends[i], F_GETFD);
+        if (flags < 0 || ::fcntl(ends[i], F_SETFD, flags | FD_CLOEXEC) != 0) {
+            const int cause = errno;
+            ::close(ends[0]), ::close(ends[1]);
+            errno = cause;
+            return -1;
+        }
+    }
+    return 0;
+}
+
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 }  // namespace
@@ -128,12 +144,12 @@ struct FfmpegProcess::Impl : FfmpegChild {
 FfmpegProcess::FfmpegProcess(Watch watch) : impl_(std::make_unique<Impl>(std::move(watch))) {
     Impl& p = *impl_;
     int videoPipe[2], audioPipe[2], errorPipe[2];
-    if (::pipe2(videoPipe, O_CLOEXEC) != 0) throw RecordError("cannot start ffmpeg: " + errnoText());
-    if (::pipe2(audioPipe, O_CLOEXEC) != 0) {
+    if (openPipe(videoPipe) != 0) throw RecordError("cannot start ffmpeg: " + errnoText());
+    if (openPipe(audioPipe) != 0) {
         ::close(videoPipe[0]), ::close(videoPipe[1]);
         throw RecordError("cannot start ffmpeg: " + errnoText());
     }
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    if (openPipe(errorPipe) != 0) {
         for (int fd : {videoPipe[0], videoPipe[1], audioPipe[0], audioPipe[1]}) ::close(fd);
         throw RecordError("cannot start ffmpeg: " + errnoText());
     }

@@ -341,7 +341,7 @@ TEST(Program, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesNothing) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(fs::is_empty(disk)) << out << ": something was left on the disk";
     }
-    std::system(("umount '" + disk.string() + "'").c_str());
+    EXPECT_EQ(std::system(("umount '" + disk.string() + "'").c_str()), 0) << "cannot unmount " << disk;
 }
 
 // The program's own data files, end to end on the deterministic clock: in the sanitizer build
