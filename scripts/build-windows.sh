@@ -162,9 +162,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
 fi
 
-# The project: the program, the show's libraries, the data generators and the tests.
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The project: the program, the show's libraries, the data generators and the tests, in
+# build-windows/ (or the folder DEMO33_WINDOWS_PROJECT names: CI builds one library there as a
+# fresh machine would, beside the real build).
+project=${DEMO33_WINDOWS_PROJECT:-build-windows}
+cmake -S . -B "$project" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO33_WINDOWS_DEPS="$deps" \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher" \
     -DDEMO33_WERROR=ON -DDEMO33_BENCH=OFF -DDEMO33_FUZZ=OFF
-cmake --build build-windows -j 2 "$@"
+cmake --build "$project" -j 2 "$@"
