@@ -355,7 +355,13 @@ TEST(Program, WindowHasTheIconAndAnAsciiTitle) {
     ASSERT_TRUE(xvfb.waitFor([&] { return xvfb.out().find('\n') != std::string::npos; }, 20s)) << xvfb.err();
     const std::string display = "DISPLAY=:" + xvfb.out().substr(0, xvfb.out().find('\n'));
     const childtest::Settings x{{display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}};
-    Child show({kProgram, "--music", quickModule().string(), "--window", "320x240", "nosound"}, x);
+    // The window's system libraries (D-Bus, the drivers SDL loads for X11) keep allocations for
+    // the life of the process; a sanitizer build's leak check would report them as the program's.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    childtest::Settings windowed = x;
+    windowed.env.push_back("ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" : std::string()) +
+                           "detect_leaks=0");
+    Child show({kProgram, "--music", quickModule().string(), "--window", "320x240", "nosound"}, windowed);
     std::string window;
     show.waitFor(
         [&] {  // the window is titled by the first scene once the show starts
