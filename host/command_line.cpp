@@ -249,7 +249,8 @@ std::string whyNotRead(const Words& w, int argc, const char* const* argv) {
 
 // Options that mean nothing together: only one of the window, --record and --timedemo runs, and
 // the window's options need the window.
-void checkTogether(const Words& w, const Options& options, bool overwrite, bool size, bool frames) {
+// `size`: whether --size was given (its field always holds a size).
+void checkTogether(const Words& w, const Options& options, bool size) {
     const char* notPlayed = options.recordOut ? "--record" : options.timedemo ? "--timedemo" : nullptr;
     if (options.recordOut && options.timedemo) w.refuse("--record cannot be combined with --timedemo");
     if (options.deterministic && options.fps == 0)
@@ -262,13 +263,13 @@ void checkTogether(const Words& w, const Options& options, bool overwrite, bool 
     if (windowOptions && noWindow)
         w.refuse(std::string(options.fullscreen ? "--fullscreen" : "--window") + " cannot be combined with " +
                  noWindow + ", which opens no window");
-    if (overwrite && !options.recordOut) w.refuse("--overwrite is for --record; give --record OUT too");
+    if (options.overwrite && !options.recordOut) w.refuse("--overwrite is for --record; give --record OUT too");
     if (size && !options.recordOut) w.refuse("--size is the frame size of --record; give --record OUT too");
     if (options.fpsDisplay && noWindow)
         w.refuse(std::string("--fps display needs the window; it cannot be combined with ") + noWindow);
     if (options.stats && notPlayed)
         w.refuse(std::string("--stats cannot be combined with ") + notPlayed + ", which does not play in real time");
-    if (frames && notPlayed) w.refuse(std::string("--frames cannot be combined with ") + notPlayed);
+    if (options.frames && notPlayed) w.refuse(std::string("--frames cannot be combined with ") + notPlayed);
 }
 
 }  // namespace
@@ -372,7 +373,7 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         options.overwrite = flag("overwrite");
         if (has("size")) options.recordSize = parseSize(w, "size", value("size"));
         options.timedemo = flag("timedemo");
-        checkTogether(w, options, has("overwrite"), has("size"), has("frames"));
+        checkTogether(w, options, has("size"));
     } catch (const Refused& r) {
         errors << prefix << r.message << '\n';
         return 2;

@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "demo33/facts.h"
-#include "demo33/show.h"
 #include "flash_meter.h"
+#include "host/session.h"
+#include "host/stages.h"
 #include "platform/machine.h"
-#include "platform/openmpt_music.h"
 
 namespace {
 
@@ -34,17 +32,16 @@ std::string describe(const char* kind, const flash::Second& s) {
 }
 
 TEST(Flash, WholeShowStaysWithinThreeFlashesPerSecond) {
-    const std::filesystem::path bundled = DEMO33_BUNDLED_DIR;
-    std::ostringstream console, errors;
-    platform::Machine m({256, &console, &errors});
-    m.files.clearSearchDirs();
-    using namespace demo33;
-    m.files.setOverride(kArchiveName, bundled / kArchiveName);
-    m.files.setOverride(kModuleName, bundled / kModuleName);
-    m.midas.loader = [](const std::filesystem::path& file, bool) {
-        return std::make_unique<platform::DeterministicMusic>(platform::loadCheckedModule(file, kFinalPosition),
-                                                              flash::kRefreshesPerSecond, kSampleRate);
-    };
+    // The show as the program plays it with --deterministic: the bundled data, one refresh per
+    // 35th of a second of music.
+    app::Options options;
+    options.showArgs = {"nosound"};
+    options.deterministic = true;
+    options.headless = true;
+    options.fps = flash::kRefreshesPerSecond;
+    std::ostringstream errors;
+    app::Session session(options, nullptr, errors, DEMO33_BUNDLED_DIR);
+    ASSERT_EQ(session.prepare(), 0) << errors.str();
 
     // Measured in blocks of 8 x 8 pixels (40 x 50 of them): the rule is about areas of the
     // visual field, and fine detail (dithering, text, sparkles, killi's noise that jumps on every
@@ -55,15 +52,16 @@ TEST(Flash, WholeShowStaysWithinThreeFlashesPerSecond) {
     flash::FlashMeter meter({platform::Vga::kWidth, platform::Vga::kHeight, 8, 8});
     std::vector<std::uint8_t> picture(platform::Vga::kPixels);
     std::vector<SceneSpan> scenes;
-    m.onRefresh = [&](platform::Machine& machine, const platform::mpInformation&) {
+    // Each picture is measured where a recording takes its frame.
+    const auto measure = session.stages().add(app::Stage::Record, [&](app::Refresh& r) {
+        const platform::Machine& machine = r.machine;
         const std::uint64_t k = meter.refreshes();
         if (scenes.empty() || scenes.back().name != machine.scene) scenes.push_back({machine.scene, k, k});
         scenes.back().end = k + 1;
         machine.picture(picture.data());
         meter.add(picture, std::span<const std::uint8_t, 768>(machine.dac.table()));
-    };
-    Show show(m);
-    ASSERT_EQ(show.run({"nosound"}), 0) << errors.str();
+    });
+    ASSERT_EQ(session.run(session.deterministicLoader()).exitCode(), 0) << errors.str();
     ASSERT_EQ(scenes.size(), 10u);
 
     // Each scene's worst second: the most transitions of each kind within 35 refreshes, of the
