@@ -15,6 +15,7 @@
 
 #include "demo33/facts.h"
 #include "host/keys.h"
+#include "host/present/filter.h"
 #include "host/scenes.h"
 
 #ifndef DEMO33_VERSION
@@ -62,6 +63,12 @@ constexpr OptionSpec kOptions[] = {
      nullptr, "draw nothing (the music still plays); unpaced with deterministic"},
     {"fullscreen", "", "start in full screen", false},
     {"window", "WxH", "the window's size (default 960x720)", false},
+    {"filter", "NAME", "the look the picture is shown with, in the window, recordings and screenshots: sharp (crisp "
+                       "pixels, smoothed only to fit; the default), pixel (whole multiples only, black around), "
+                       "smooth (one smooth scale) or crt (a VGA monitor's scanlines, mask and glow)", true,
+     nullptr, "the look the picture is shown with: sharp (crisp pixels, smoothed only to fit; the default), pixel "
+              "(whole multiples only, black around), smooth (one smooth scale) or crt (a VGA monitor's scanlines, "
+              "mask and glow)"},
     {"ems-pages", "N", "free 16 KB pages of the emulated expanded memory manager, 0 to 4096 (default 256; the show "
                        "needs 64)", true},
     {"trace", "FILE", "write one line per music refresh to FILE: k, position, row, screen hash, palette hash, scene",
@@ -365,6 +372,13 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
         options.headless = flag("headless");
         options.fullscreen = flag("fullscreen");
         if (has("window")) options.window = parseSize(w, "window", value("window"));
+        if (has("filter")) {
+            const auto filter = present::parseFilter(value("filter"));
+            if (!filter)
+                w.refuse(w.name("filter") + ": " + shown(value("filter")) + " is not a filter; the filters are " +
+                         present::filterNameList());
+            options.filter = *filter;
+        }
         if (has("ems-pages"))
             options.emsPages = static_cast<std::uint16_t>(numberIn(w, "ems-pages", value("ems-pages"), 0, 4096));
         if (has("trace"))
