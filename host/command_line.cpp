@@ -52,8 +52,8 @@ constexpr OptionSpec kOptions[] = {
           "clock; 0 runs unpaced, as fast as the browser allows"},
     {"vsync", "on|off", "present each picture in step with the display, no tearing (default on); off presents at once",
      false},
-    {"start", "WHERE", "start at a scene, by name or by its place 1 to 10; at a time, M:SS.s or seconds (1:42.5, "
-                       "102.5; whole numbers 1 to 10 are scenes); or at an order position and row (18/32): the show "
+    {"start", "WHERE", "start at a scene, by name or by its place 1 to 10; at a time, M:SS.s or seconds with a "
+                       "point (1:42.5, 102.5); or at an order position and row (18/32): the show "
                        "restores the snapshot of the scene before that moment (or gets there from the beginning) "
                        "unpaced and silent on the deterministic clock, then plays on", true},
     {"frames", "N", "end the show after N refreshes (N from 1), as Esc does", true},
@@ -387,11 +387,18 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
                     options.startSeconds = *seconds;
                 else if (const auto at = parseOrderRow(text))
                     options.startOrderRow = *at;
-                else
+                if (const auto at = options.startOrderRow) {
+                    // A Scream Tracker 3 pattern has 64 rows; the show ends at its final position, row 0.
+                    if (at->second > 63) w.refuse(w.name("start") + ": " + shown(text) + ": a row is 0 to 63");
+                    if (at->first > demo33::kFinalPosition || (at->first == demo33::kFinalPosition && at->second > 0))
+                        w.refuse(w.name("start") + ": " + shown(text) + " is beyond the show's end (order " +
+                                 std::to_string(demo33::kFinalPosition) + ", row 0)");
+                } else if (!options.startSeconds) {
                     w.refuse(w.name("start") + ": " + shown(text) +
                              " is not a scene, a time or a position; the scenes are " + sceneList() +
                              " (or their places 1 to 10), a time is M:SS.s or seconds (1:42.5, 102.5), "
                              "a position is ORDER/ROW (18/32)");
+                }
             }
         }
         if (has("make-snapshots"))

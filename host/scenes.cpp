@@ -61,7 +61,8 @@ std::optional<double> parseTime(std::string_view text) {
             return std::nullopt;
         return *minutes * 60.0 + *seconds;
     }
-    if (parseScene(text)) return std::nullopt;
+    // Seconds alone have a decimal point: a whole number is a scene's place.
+    if (text.find('.') == std::string_view::npos) return std::nullopt;
     return decimal(text);
 }
 

@@ -20,8 +20,9 @@ int sceneIndex(std::string_view name);
 // position, 1 to 10. Returns the index 0..9, or nothing.
 std::optional<int> parseScene(std::string_view text);
 
-// A moment of the show as --start takes it: "M:SS.s" (seconds below 60) or seconds alone ("102.5"),
-// 0 or more; a whole number 1 to 10 is a scene's place (parseScene), not a time. Returns seconds.
+// A moment of the show as --start takes it: "M:SS" or "M:SS.s" (seconds below 60), or seconds with a
+// decimal point ("102.5", "102."); a whole number is a scene's place (parseScene), never a time.
+// Returns seconds.
 std::optional<double> parseTime(std::string_view text);
 // "ORDER/ROW", both whole numbers from 0 ("18/32").
 std::optional<std::pair<int, int>> parseOrderRow(std::string_view text);
