@@ -147,6 +147,36 @@ std::optional<std::uint64_t> rowStartFrame(const std::vector<std::uint8_t>& modu
     return static_cast<std::uint64_t>(std::llround(mod->get_position_seconds() * sampleRate));
 }
 
+bool wholeTicks(const std::vector<std::uint8_t>& module, std::int32_t sampleRate) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::uint64_t, std::int32_t>, bool> known;
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const std::uint8_t b : module) hash = (hash ^ b) * 0x100000001b3ull;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::pair{hash, sampleRate};
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    bool whole = true;
+    try {
+        std::ostream quiet(nullptr);
+        auto mod = openModule(module, quiet, false);
+        mod->set_repeat_count(0);
+        // Pieces shorter than the shortest tick (2.5 s / 255 at this rate) see every tempo played.
+        constexpr std::size_t kPiece = 64;
+        std::int16_t scratch[2 * kPiece];
+        for (std::uint64_t played = 0; whole && played < kLongestSong;) {
+            const std::int32_t tempo = mod->get_current_tempo();
+            whole = tempo > 0 && (std::int64_t{sampleRate} * 5) % (2 * tempo) == 0;
+            const std::size_t got = mod->read_interleaved_stereo(kCheckRate, kPiece, scratch);
+            if (got == 0) break;
+            played += got;
+        }
+    } catch (const std::exception&) {
+        whole = false;
+    }
+    known[key] = whole;
+    return whole;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 ModuleRenderer::ModuleRenderer(const std::vector<std::uint8_t>& module, std::int32_t sampleRate)
@@ -222,7 +252,7 @@ void ModuleRenderer::fill(mpInformation& info) const {
 // ---------------------------------------------------------------------------------------------
 
 DeterministicMusic::DeterministicMusic(const std::vector<std::uint8_t>& module, int fps, std::int32_t sampleRate)
-    : renderer_(module, sampleRate), fps_(fps) {
+    : module_(module), renderer_(module, sampleRate), fps_(fps) {
     if (fps <= 0) throw MusicError("deterministic music needs a frame rate above 0");
 }
 
@@ -243,7 +273,15 @@ MusicPlace DeterministicMusic::place() const {
 
 bool DeterministicMusic::playFrom(const MusicPlace& place) {
     if (!place.exact || place.frames != framesBefore(place.refreshes, fps_, renderer_.sampleRate())) return false;
-    if (!renderer_.seek(place.order, place.row, place.frames)) return false;
+    if (!wholeTicks(module_, renderer_.sampleRate()) || !renderer_.seek(place.order, place.row, place.frames)) {
+        renderer_.restart();
+        renderer_.rough(true);
+        renderer_.advance(place.frames, nullptr);
+        renderer_.rough(muted_);
+        mpInformation info;
+        renderer_.fill(info);
+        if (info.pos != place.order || info.row != place.row) return false;
+    }
     k_ = place.refreshes;
     return true;
 }

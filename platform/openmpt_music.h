@@ -71,6 +71,12 @@ std::string checkModule(const std::vector<std::uint8_t>& bytes, const std::strin
 std::optional<std::uint64_t> rowStartFrame(const std::vector<std::uint8_t>& module, int order, int row,
                                            std::int32_t sampleRate, std::string* why = nullptr);
 
+// Whether every tick of the song lasts a whole number of frames at `sampleRate` (the tempos it
+// plays at divide 5 * sampleRate / 2). Then a seek (ModuleRenderer::seek) lands exactly where
+// playing from the start gets; otherwise the player carries each tick's fraction of a frame on,
+// which a seek starts afresh, and a row may begin a frame or so apart. Remembered per module.
+bool wholeTicks(const std::vector<std::uint8_t>& module, std::int32_t sampleRate);
+
 // One playing module, rendered at `sampleRate` Hz. Not thread-safe: one thread at a time.
 class ModuleRenderer {
 public:
@@ -155,7 +161,9 @@ public:
     void fastForward(int fps) override;
     void pause(bool) override {}
     MusicPlace place() const override;
-    // Only an exact place at this clock's fps.
+    // Only an exact place at this clock's fps. The positions from there are exactly those of a
+    // run from the start: by a seek when the song's ticks are whole frames (wholeTicks), else by
+    // playing the music from the start to the place, unmixed.
     bool playFrom(const MusicPlace& place) override;
 
     // floor(k * sampleRate / fps): frames rendered before refresh k.
@@ -164,6 +172,7 @@ public:
     std::uint64_t renderedFrames() const { return framesBefore(k_, fps_, renderer_.sampleRate()); }
 
 private:
+    std::vector<std::uint8_t> module_;  // a copy, for wholeTicks at the first playFrom
     ModuleRenderer renderer_;
     int fps_;
     std::uint64_t k_ = 0;
