@@ -204,8 +204,8 @@ SnapshotKey readKey(ByteReader& in) {
 }
 
 std::string hex(std::uint64_t v) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    std::string text(16, '0');
+    for (int n = 15; n >= 0; --n, v >>= 4) text[static_cast<std::size_t>(n)] = "0123456789abcdef"[v & 15];
     return text;
 }
 
