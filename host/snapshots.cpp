@@ -240,7 +240,11 @@ std::optional<SnapshotKey> snapshotKey(const std::filesystem::path& archive, con
     if (!f) return std::nullopt;
     std::uint64_t hash = 0xcbf29ce484222325ull;
     std::vector<std::uint8_t> buffer(1 << 16);
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) {
+    // Only the bytes the show reads: what lies beyond them never changes the show.
+    for (std::size_t got;
+         key.archiveSize < demo33::kArchiveBytes &&
+         (got = std::fread(buffer.data(), 1,
+                           std::min<std::size_t>(buffer.size(), demo33::kArchiveBytes - key.archiveSize), f)) > 0;) {
         hash = platform::fnv1a64(buffer.data(), got, hash);
         key.archiveSize += got;
     }

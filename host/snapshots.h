@@ -57,7 +57,7 @@ struct SnapshotKey {
     bool operator==(const SnapshotKey&) const = default;
     std::string fileName() const;  // "<archive hash>-<module hash>-<fps>.snapshots"
 };
-// Hashes the archive file and the checked module's bytes.
+// Hashes the archive's bytes the show reads (its first demo33::kArchiveBytes) and the checked module.
 std::optional<SnapshotKey> snapshotKey(const std::filesystem::path& archive, const std::vector<std::uint8_t>& module,
                                        int fps);
 

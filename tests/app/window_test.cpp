@@ -76,14 +76,14 @@ TEST(Window, KeysAndClosingReachTheMachine) {
     key(SDL_SCANCODE_ESCAPE, true);
     key(SDL_SCANCODE_PAGEDOWN, true);
     key(SDL_SCANCODE_PAGEDOWN, false);
-    key(SDL_SCANCODE_LEFT, true);
+    key(SDL_SCANCODE_UP, true);
     key(SDL_SCANCODE_SPACE, true);
     key(SDL_SCANCODE_PAGEUP, true);
     key(SDL_SCANCODE_ESCAPE, false);
     window->poll(machine);
     machine.keys.deliverPending();
     // Esc was tapped within one poll: its release waits for the next one, so the show sees it down.
-    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x4B}));
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x48}));
     using HK = app::HostKey;
     EXPECT_EQ(hostKeys, (std::vector<HK>{HK::Escape, HK::NextScene, HK::Pause, HK::SceneStart}));
     EXPECT_FALSE(machine.quitRequested);
@@ -93,7 +93,7 @@ TEST(Window, KeysAndClosingReachTheMachine) {
     SDL_PushEvent(&quit);
     window->poll(machine);
     machine.keys.deliverPending();
-    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x4B, 0x81}));
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x01, 0xE0, 0x48, 0x81}));
     EXPECT_TRUE(machine.quitRequested);
     window->present(machine);
 }
