@@ -4,6 +4,8 @@
 # wine64 through ctest, then compares demo33.exe under Wine with the native program:
 # - the data files the two builds generated, byte for byte;
 # - the whole show headless on the deterministic clock: the trace lines (the "#" header aside);
+# - jumps (--start to a scene, a time and a position) from the snapshots that run left: the same
+#   lines, the whole show's from there;
 # - a table of bad data files and bad options: the messages (separators aside) and exit codes;
 # - the show from a data folder with non-ASCII letters in its name;
 # - a recording to a folder of PNG frames and music.wav (the last scene): the same files;
@@ -75,6 +77,7 @@ run() {
 lines() { grep -v '^#' "$1"; }
 
 lines_native=$checks/native/show.lines
+export XDG_CACHE_HOME="$checks/native-cache"  # the native side's snapshots, not the user's
 run native nosound --headless --deterministic --data ../$archive --music ../$module --trace show.txt >/dev/null
 lines "$checks/native/show.txt" >"$lines_native"
 code=$(run wine nosound --headless --deterministic --data ../$archive --music ../$module --trace show.txt)
@@ -86,6 +89,25 @@ else
     echo "The whole show under Wine: $(wc -l <"$lines_native") trace lines, the same as the native build's"
 fi
 stage "whole show under Wine and natively"
+
+# Jumps: the run above left its snapshots in each side's cache; --start restores them. The lines
+# from there are the whole show's on both sides.
+for start in kellik 1:42.5 18/32; do
+    run native nosound --headless --deterministic --start $start --data ../$archive --music ../$module \
+        --trace start.txt >/dev/null
+    lines "$checks/native/start.txt" >"$checks/native/start.lines"
+    code=$(run wine nosound --headless --deterministic --start $start --data ../$archive --music ../$module \
+        --trace start.txt)
+    lines "$checks/wine/start.txt" >"$checks/wine/start.lines"
+    first=$(head -n 1 "$checks/native/start.lines" | cut -d ' ' -f 1)
+    if [ "$code" != 0 ] || ! cmp -s "$checks/native/start.lines" "$checks/wine/start.lines" ||
+        ! tail -n +$((first + 1)) "$lines_native" | cmp -s - "$checks/native/start.lines"; then
+        fail "--start $start under Wine (exit $code) does not give the whole show's lines from refresh $first"
+    else
+        echo "--start $start under Wine: the whole show's lines from refresh $first"
+    fi
+done
+stage "jumps under Wine and natively"
 
 # Bad data files and bad options: the same message and exit code on both sides.
 mkdir -p a_directory
