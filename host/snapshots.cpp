@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #include "demo33/facts.h"
@@ -399,8 +400,9 @@ bool writeSnapshotFile(const std::filesystem::path& file, const SnapshotSet& set
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     const auto bytes = set.serialise();
+    // A name of its own, so that two runs writing the same set at once do not mix their bytes.
     fs::path temporary = file;
-    temporary += ".partial";
+    temporary += "." + std::to_string(std::random_device{}()) + ".partial";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
