@@ -210,4 +210,24 @@ TEST(Seek, ASnapshotSetRefusesOtherDataFilesAndDamage) {
     EXPECT_EQ(why, "not a snapshot set");
 }
 
+// A cache file that does not read is passed over without a word (and written anew at the end).
+TEST(Seek, ADamagedCacheIsIgnoredQuietly) {
+    const auto cache = scratch("damaged-cache");
+    fs::remove_all(cache);
+    std::ostringstream said;
+    app::Options o = deterministic(scratch("damaged.txt"));
+    o.tracePath.reset();
+    app::Session session(o, &said, said);
+    session.useSnapshotCache(cache, true);
+    ASSERT_EQ(session.prepare(), 0);
+    fs::create_directories(cache);
+    std::ofstream(cache / session.snapshots().key().fileName(), std::ios::binary) << "demo33snGARBAGE";
+    app::Session again(o, &said, said);
+    again.useSnapshotCache(cache, true);
+    ASSERT_EQ(again.prepare(), 0);
+    EXPECT_EQ(again.snapshots().count(false), 0u);
+    EXPECT_EQ(said.str(), "");
+    fs::remove_all(cache);
+}
+
 }  // namespace
