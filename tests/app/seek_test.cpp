@@ -123,7 +123,7 @@ TEST(Seek, JumpsBackAndForthGiveTheWholeShowsLines) {
     for (const auto& mark : session.timeline()) EXPECT_TRUE(mark.known) << mark.name;
 }
 
-TEST(Seek, StartsAtEveryScene_AndMomentsFromTheCache) {
+TEST(Seek, StartsAtEverySceneAndMomentFromTheCache) {
     const auto cache = scratch("cache");
     fs::remove_all(cache);
     {  // the first run writes the cache
@@ -173,9 +173,7 @@ TEST(Seek, StartsAtEveryScene_AndMomentsFromTheCache) {
                 return pos == options.startOrderRow->first && row == options.startOrderRow->second;
             });
         EXPECT_GE(session.timeOf(k0), options.startSeconds.value_or(0.0) - 1e-9);
-        // Only some refreshes from there: --frames counts from the show's first refresh.
-        app::Options limited = options;
-        (void)limited;
+        // Only some refreshes from there.
         auto stop = session.stages().add(app::Stage::Input, [&](app::Refresh& r) {
             if (!session.skipping() && r.machine.refreshCount >= k0 + 120) r.machine.quitRequested = true;
         });
