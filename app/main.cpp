@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     try {
         if (options.recordOut) return app::runRecord(options);
         if (options.timedemo) return app::runTimedemo(options);
+        if (options.makeSnapshots) return app::makeSnapshots(options, std::cout, std::cerr);
         return app::runShow(options, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "demo33: " << e.what() << '\n';

@@ -14,8 +14,10 @@
 #include "host/pacer.h"
 #include "host/scenes.h"
 #include "host/session.h"
+#include "host/snapshots.h"
 #include "host/stages.h"
 #include "host/stats.h"
+#include "host/utf8_path.h"
 #include "platform/machine.h"
 
 namespace app {
@@ -34,6 +36,32 @@ std::string windowTitle(const Session& session, int fps) {
 }
 
 }  // namespace
+
+int makeSnapshots(const Options& givenOptions, std::ostream& out, std::ostream& errors) {
+    Options options = givenOptions;
+    options.deterministic = true;
+    options.headless = true;
+    options.showArgs = {"nosound"};
+    Session session(options, nullptr, errors);
+    QuitSignals signals(session.machine().quitRequested, QuitSignals::SecondSignal::ExitAtOnce);
+    if (const int code = session.prepare(); code != 0) return code;
+    const auto result = session.run(session.deterministicLoader());
+    if (result.exitCode() != 0) return result.exitCode();
+    if (result.quitRequested) return 130;
+    const auto file =
+        pathFromUtf8(*options.makeSnapshots) / ("demo33-" + std::to_string(options.fps) + "fps.snapshots");
+    if (session.snapshots().count(true) != kScenes.size() || !session.snapshots().lastRefresh) {
+        errors << "demo33: --make-snapshots: the show did not pass every scene start on the deterministic clock\n";
+        return 1;
+    }
+    std::string why;
+    if (!session.writeSnapshots(file, why)) {
+        errors << "demo33: --make-snapshots: " << why << '\n';
+        return 1;
+    }
+    out << "demo33: wrote " << file.string() << '\n';
+    return 0;
+}
 
 std::string windowTitle(int scene, int fps, bool paused) {
     std::string title = "demo33";
@@ -59,6 +87,8 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
     }
     Session session(options, &out, errors);
     QuitSignals signals(session.machine().quitRequested, QuitSignals::SecondSignal::ExitAtOnce);
+    // Every run reads the cache; the runs on the deterministic clock add what they take.
+    session.useSnapshotCache(cacheDir(), options.deterministic);
     if (const int code = session.prepare(); code != 0) return code;
 
     std::unique_ptr<SdlWindow> window;

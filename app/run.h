@@ -10,6 +10,9 @@ namespace app {
 
 // Plays the whole show; returns the exit code.
 int runShow(const Options& options, std::ostream& out, std::ostream& errors);
+// --make-snapshots DIR: the whole show headless on the deterministic clock at the options' fps,
+// its snapshots written to DIR/demo33-FPSfps.snapshots (host/snapshots.h). Returns the exit code.
+int makeSnapshots(const Options& options, std::ostream& out, std::ostream& errors);
 
 // The window's title, e.g. "demo33 - kellik (6/10) - 35 fps", with " - paused" while it is; the
 // scene is left out before the first one starts (scene -1). Plain ASCII, so that it reads the

@@ -119,6 +119,7 @@ void Timedemo::print(std::ostream& out) const {
 
 int runTimedemo(const Options& options) {
     Session session(options, nullptr, std::cerr);  // the dots and the closing line would only get in the way
+    session.useSnapshots(false);                   // every scene timed as played from the beginning
     if (const int failed = session.prepare(); failed != 0) return failed;
 
     Timedemo timedemo(options.fps);

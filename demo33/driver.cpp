@@ -25,6 +25,24 @@ int Show::run(const std::vector<std::string>& args) {
     }
 }
 
+int Show::run(const std::vector<std::string>& args, std::size_t first, const std::function<void(Show&)>& restore) {
+    try {
+        auto& kit = machine.midas;
+        kit.midasSetDefaults();
+        if (!args.empty() && args[0] == "nosound") kit.midasSDNumber = platform::Midas::kNoSoundDevice;
+        kit.midasInit();
+        toASCIIZ(str.data(), kModuleName);
+        module = kit.midasLoadModule(str.data(), platform::mpS3M, nullptr);
+        setkeyint();
+        restore(*this);
+        scenes(first);
+        normalEnding();
+        return 0;
+    } catch (const platform::ExitRequest& exit) {
+        return exit.code;
+    }
+}
+
 void Show::startup(const std::vector<std::string>& args) {
     auto& kit = machine.midas;
     for (Seg* p : {&vs, &vs2, &vs3, &vs4, &vs5}) {
@@ -101,15 +119,16 @@ void Show::buildSineTables() {
     }
 }
 
-void Show::scenes() {
+void Show::scenes(std::size_t first) {
     const std::pair<const char*, void (Show::*)()> order[] = {
         {"alku", &Show::alku},           {"vertoki", &Show::vertoki}, {"killi", &Show::killi},
         {"trangi", &Show::trangi},       {"kurttu", &Show::kurttu},   {"kellik", &Show::kellik},
         {"arkipaiva", &Show::arkipaiva}, {"tyravyo", &Show::tyravyo}, {"paskaa", &Show::paskaa},
         {"sorkki", &Show::sorkki}};
-    for (const auto& [name, scene] : order) {
-        machine.scene = name;
-        (this->*scene)();
+    for (std::size_t n = first; n < std::size(order); ++n) {
+        if (beforeScene) beforeScene(*this, n);
+        machine.scene = order[n].first;
+        (this->*order[n].second)();
     }
 }
 

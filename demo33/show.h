@@ -3,7 +3,9 @@
 // primitives and the ten scenes. It derives from the video and input layer (which derives
 // from the memory-manager unit and the run time), so every procedure sees the same names the
 // original program saw, and from Globals, the one struct of the show's variables.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,20 @@ public:
     // The program body. `args` are the command-line parameters after the program name; only
     // the first is looked at ("nosound"). Returns the exit code.
     int run(const std::vector<std::string>& args);
+    // The program body from scene `first` (0..9) on, the state before it kept by the host: what
+    // lives outside that state is set up again unseen (the kit initialised and the module loaded,
+    // the key handler installed), `restore` puts the state back, and the scenes play on from
+    // there. Returns the exit code.
+    int run(const std::vector<std::string>& args, std::size_t first, const std::function<void(Show&)>& restore);
+    // Told before scene `index` starts, the state then complete (the host keeps it).
+    std::function<void(Show&, std::size_t index)> beforeScene;
 
     // --- Driver
     // The show's cls and clear are the unit's: the original program declared copies of its own
     // with the same behaviour, and the scenes called those.
     void startup(const std::vector<std::string>& args);  // buffers, kit, module, banks, pictures
     void buildSineTables();
-    void scenes();  // the ten scenes in order
+    void scenes(std::size_t first = 0);  // the ten scenes in order, from scene `first`
     void normalEnding();
     // Both endings: stop and free the music, close the kit, release the five buffers.
     void stopMusicAndReleaseBuffers();

@@ -52,8 +52,10 @@ constexpr OptionSpec kOptions[] = {
           "clock; 0 runs unpaced, as fast as the browser allows"},
     {"vsync", "on|off", "present each picture in step with the display, no tearing (default on); off presents at once",
      false},
-    {"start", "SCENE", "start at a scene, by name or by its place 1 to 10: the show gets there unpaced and silent on "
-                       "the deterministic clock, then plays on", true},
+    {"start", "WHERE", "start at a scene, by name or by its place 1 to 10; at a time, M:SS.s or seconds with a "
+                       "point (1:42.5, 102.5); or at an order position and row (18/32): the show "
+                       "restores the snapshot of the scene before that moment (or gets there from the beginning) "
+                       "unpaced and silent on the deterministic clock, then plays on", true},
     {"frames", "N", "end the show after N refreshes (N from 1), as Esc does", true},
     {"stats", "", "when the show ends, print one line of timing figures: refreshes per second, frame intervals, "
                   "late refreshes, audio underruns, music position lag", false},
@@ -81,6 +83,9 @@ constexpr OptionSpec kOptions[] = {
     {"overwrite", "", "let --record replace an existing video file (without it, one is refused)", false},
     {"size", "WxH", "the frame size of --record (default 1280x960)", false},
     {"timedemo", "", "run the deterministic show with no output as fast as possible and report the time per scene",
+     false},
+    {"make-snapshots", "DIR", "play the show headless on the deterministic clock at --fps and write the snapshots of "
+                              "its scene starts for the data files in use to DIR/demo33-FPSfps.snapshots, then exit",
      false},
     {"help", "", "list the options, then exit", true, nullptr, "list the parameters"},
     {"version", "", "print the version, then exit", true, nullptr, "show the version"},
@@ -277,6 +282,20 @@ void checkTogether(const Words& w, const Options& options, bool size) {
     if (options.stats && notPlayed)
         w.refuse(std::string("--stats cannot be combined with ") + notPlayed + ", which does not play in real time");
     if (options.frames && notPlayed) w.refuse(std::string("--frames cannot be combined with ") + notPlayed);
+    if (options.makeSnapshots) {
+        const char* other = options.recordOut                                                     ? "--record"
+                            : options.timedemo                                                    ? "--timedemo"
+                            : options.startScene || options.startSeconds || options.startOrderRow ? "--start"
+                            : options.frames                                                      ? "--frames"
+                            : options.fullscreen                                                  ? "--fullscreen"
+                            : options.window                                                      ? "--window"
+                                                                                                  : nullptr;
+        if (other)
+            w.refuse(std::string("--make-snapshots cannot be combined with ") + other +
+                     ": it plays the whole show headless");
+        if (options.fps == 0 || options.fpsDisplay)
+            w.refuse("--make-snapshots needs a whole --fps from 1: the snapshots are taken on the deterministic clock");
+    }
 }
 
 }  // namespace
@@ -360,11 +379,31 @@ int parseCommandLine(int argc, const char* const* argv, Options& options, std::o
             options.vsync = value("vsync") == "on";
         }
         if (has("start")) {
-            options.startScene = parseScene(value("start"));
-            if (!options.startScene)
-                w.refuse(w.name("start") + ": " + shown(value("start")) + " is not a scene; the scenes are " +
-                         sceneList() + " (or their places 1 to 10)");
+            const std::string& text = value("start");
+            options.startText = text;
+            options.startScene = parseScene(text);
+            if (!options.startScene) {
+                if (const auto seconds = parseTime(text))
+                    options.startSeconds = *seconds;
+                else if (const auto at = parseOrderRow(text))
+                    options.startOrderRow = *at;
+                if (const auto at = options.startOrderRow) {
+                    // A Scream Tracker 3 pattern has 64 rows; the show ends at its final position, row 0.
+                    if (at->second > 63) w.refuse(w.name("start") + ": " + shown(text) + ": a row is 0 to 63");
+                    if (at->first > demo33::kFinalPosition || (at->first == demo33::kFinalPosition && at->second > 0))
+                        w.refuse(w.name("start") + ": " + shown(text) + " is beyond the show's end (order " +
+                                 std::to_string(demo33::kFinalPosition) + ", row 0)");
+                } else if (!options.startSeconds) {
+                    w.refuse(w.name("start") + ": " + shown(text) +
+                             " is not a scene, a time or a position; the scenes are " + sceneList() +
+                             " (or their places 1 to 10), a time is M:SS.s or seconds (1:42.5, 102.5), "
+                             "a position is ORDER/ROW (18/32)");
+                }
+            }
         }
+        if (has("make-snapshots"))
+            options.makeSnapshots =
+                fileName(w, "make-snapshots", value("make-snapshots"), "the folder to write the snapshots to");
         if (has("frames"))
             options.frames = static_cast<std::uint64_t>(numberIn(w, "frames", value("frames"), 1, 1'000'000'000'000));
         options.stats = flag("stats");

@@ -11,7 +11,7 @@ namespace app {
 namespace {
 
 constexpr std::uint16_t kEscape = 0x29, kEnter = 0x28, kSpace = 0x2C, kF11 = 0x44, kF12 = 0x45, kPageUp = 0x4B,
-                        kPageDown = 0x4E;
+                        kPageDown = 0x4E, kRight = 0x4F, kLeft = 0x50;
 
 // By usage. The keypad's Enter, the right Ctrl and Alt, the arrows and the block above them, the
 // keypad's slash and the Windows keys came with the enhanced keyboard: they share make codes with
@@ -130,6 +130,8 @@ constexpr HostKeyBinding kHostKeys[] = {
     {HostKey::NextScene, kPageDown, false, false, true, "next-scene", "PageDown", "next scene"},
     {HostKey::SceneStart, kPageUp, false, false, true, "scene-start", "PageUp",
      "back to the start of this scene (or of the one before, within its first 2 s)"},
+    {HostKey::SeekBack, kLeft, false, false, true, "seek-back", "Left", "5 s back"},
+    {HostKey::SeekForward, kRight, false, false, true, "seek-forward", "Right", "5 s on"},
     {HostKey::Pause, kSpace, false, false, true, "pause", "Space", "pause and play on"},
     {HostKey::Escape, kEscape, false, true, true, "escape", "Esc", "ends the show (also a paused one)"},
     {HostKey::FullScreen, kF11, false, true, true, "full-screen", "F11", "full screen on and off"},
@@ -182,6 +184,8 @@ bool steer(Session& session, HostKey key) {
     switch (key) {
         case HostKey::NextScene: session.nextScene(); return true;
         case HostKey::SceneStart: session.sceneStart(); return true;
+        case HostKey::SeekBack: session.seek(session.timeNow() - Session::kSeekStep); return true;
+        case HostKey::SeekForward: session.seek(session.timeNow() + Session::kSeekStep); return true;
         case HostKey::Pause: session.togglePause(); return true;
         case HostKey::Escape:  // the show sees Esc once it plays on
             if (session.paused()) session.togglePause();

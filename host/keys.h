@@ -32,7 +32,17 @@ std::vector<std::uint8_t> scanCodeBytes(std::uint16_t usage, bool down);
 
 // The host's own keys. Next scene, scene start and pause never reach the show; Esc is told to the
 // host (a paused show plays on, to see it) and reaches the show, as full screen and screenshot do.
-enum class HostKey : std::uint8_t { None, NextScene, SceneStart, Pause, Escape, FullScreen, Screenshot };
+enum class HostKey : std::uint8_t {
+    None,
+    NextScene,
+    SceneStart,
+    SeekBack,
+    SeekForward,
+    Pause,
+    Escape,
+    FullScreen,
+    Screenshot
+};
 
 struct HostKeyBinding {
     HostKey key;

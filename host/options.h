@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/present/filter.h"
@@ -22,6 +23,10 @@ struct Options {
     bool fpsDisplay = false;                           // --fps display: the front end sets fps to the display's rate
     bool vsync = true;                                 // --vsync on|off: present in step with the display
     std::optional<int> startScene;                     // --start SCENE: the scene's index, 0..9
+    std::optional<double> startSeconds;                // --start TIME: seconds of music from the first refresh
+    std::optional<std::pair<int, int>> startOrderRow;  // --start ORDER/ROW
+    std::string startText;                             // --start as given, for the messages that refuse it
+    std::optional<std::string> makeSnapshots;          // --make-snapshots DIR
     std::optional<std::uint64_t> frames;               // --frames N: end (as Esc does) after N refreshes
     bool stats = false;                                // --stats
     bool deterministic = false;                        // --deterministic

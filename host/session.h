@@ -10,13 +10,16 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/options.h"
+#include "host/snapshots.h"
 #include "host/stages.h"
 #include "platform/files.h"
 #include "platform/midas.h"
@@ -29,6 +32,10 @@ class Machine;
 class SteeredMusic;
 struct mpInformation;
 }  // namespace platform
+
+namespace demo33 {
+class Show;
+}
 
 namespace app {
 
@@ -105,9 +112,23 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Checks the data files and opens the trace. Returns 0, or the exit code after one line
-    // naming the file and the cause; nothing has been shown or written then.
+    // Checks the data files, then --start against the module (a time beyond the show's end, an
+    // order or row it does not have: exit code 2), reads the snapshot cache when one is used, and
+    // opens the trace. Returns 0, or the exit code after one line naming the file or option and
+    // the cause; nothing has been shown or written then.
     int prepare();
+
+    // --- Snapshots (host/snapshots.h): the state before each scene, kept as the show passes.
+    // Whether this run takes and restores them (default on; a recording and the timedemo, which
+    // must match a run from the beginning sample for sample, turn them off before prepare()).
+    void useSnapshots(bool on) { snapshotsOn_ = on; }
+    // The cache folder (cacheDir()) to read at prepare() and, when `write`, to write the exact
+    // snapshots taken to at the end of run(). Before prepare().
+    void useSnapshotCache(std::filesystem::path dir, bool write);
+    // Adds a set written by --make-snapshots (the page's bundled one). False, with `why`, when it
+    // is not one or was made from other data files or at another fps. After prepare().
+    bool addSnapshots(const std::vector<std::uint8_t>& bytes, std::string& why);
+    const SnapshotSet& snapshots() const { return snapshots_; }
 
     platform::Machine& machine() { return *machine_; }
     // What runs at every refresh. The session holds TraceCheck and Skip; a front end adds the
@@ -126,6 +147,9 @@ public:
     // first refresh (see skipping()).
     RunResult run(platform::MusicLoader loader);
 
+    // Writes the exact snapshots taken (and the timeline) to `file`. False with `why` on failure.
+    bool writeSnapshots(const std::filesystem::path& file, std::string& why) const;
+
     // False once a write to the trace has failed (the reason was said when it was closed).
     bool traceWritten() const { return trace_.good(); }
 
@@ -142,6 +166,30 @@ public:
     // refresh, keeping its window responsive, until paused() is false again or a quit is asked for.
     void togglePause();
     bool paused() const { return paused_; }
+
+    // --- Time: seconds of music from the show's first refresh. Refresh k is at
+    // DeterministicMusic::framesBefore(k, fps, rate) / rate (fps: the options', 35 when unpaced).
+    // seek(t) goes to the first refresh whose time is t or later (t below 0 is 0, beyond the show's
+    // end its last refresh): from the snapshot of the scene before that moment when there is one
+    // (or on from here when that is nearer), fast-forwarding the rest of the way. Like PageUp
+    // and PageDown, from a front end's Input stage.
+    void seek(double seconds);
+    static constexpr double kSeekStep = 5.0;  // Left and Right, seconds
+    double timeNow() const;
+    // The time of the show's last refresh (known once the module is checked), else 0.
+    double showLength() const;
+    struct SceneMark {
+        std::string_view name;
+        double start;  // the time of its first refresh, when known
+        bool known;
+    };
+    // The ten scenes, each with its start where known (from snapshots, or reached in this run).
+    std::vector<SceneMark> timeline() const;
+    // The time of refresh k, and the first refresh at time t or later.
+    double timeOf(std::uint64_t k) const;
+    std::uint64_t refreshAt(double seconds) const;
+    // The first refresh whose report has reached the music's frame `frame` (a row starting there).
+    std::uint64_t refreshReaching(std::uint64_t frame) const;
 
     // True while the show fast-forwards towards a scene: unpaced, silent, not traced. The Skip
     // stage then ends each refresh: only TraceCheck and Input run (a front end's Input may answer
@@ -164,11 +212,24 @@ public:
 private:
     class Backend;
     friend class Backend;
+    // Where a jump goes: a scene's start, or a refresh.
+    struct Target {
+        int scene = -1;
+        std::optional<std::uint64_t> refresh;
+    };
+    void jump(Target target, bool backwards);
+    std::shared_ptr<const Snapshot> startFor(const Target& target) const;
+    bool exactClock() const;                                    // the run follows the deterministic clock
+    std::uint64_t firstRefreshFrom(std::uint64_t frame) const;  // the first k with framesBefore(k) >= frame
+    void takeSnapshot(demo33::Show& show, std::size_t scene);
+    void restore(demo33::Show& show, const Snapshot& snapshot);
+    int checkStart();
+    void writeCache();
     void beforeReport();  // the music is about to report for a refresh
     // The session's own stages.
     void checkTrace(Refresh& refresh);
     void skipOrResume(Refresh& refresh);
-    void skipTo(int scene);
+    void skipTo(Target target);
     void arrive();
     int stepFps() const { return options_.fps > 0 ? options_.fps : 35; }
 
@@ -190,8 +251,19 @@ private:
     bool paused_ = false;
     bool resumed_ = false;
     int target_ = 0;
-    std::string scene_;               // the scene of the last report
-    std::uint64_t sceneStarted_ = 0;  // the refresh it began at
+    std::optional<std::uint64_t> targetRefresh_;
+    bool snapshotsOn_ = true;
+    std::filesystem::path cacheDir_;
+    bool writeCache_ = false;
+    std::optional<SnapshotKey> key_;
+    SnapshotSet snapshots_;
+    std::shared_ptr<const Snapshot> restoreFrom_;  // the snapshot the next show starts from
+    std::shared_ptr<const Snapshot> lastTaken_;    // shares its unchanged pages with the next
+    std::optional<std::uint64_t> lastRefresh_;     // the show's last refresh, from the module
+    std::optional<std::uint64_t> startRefresh_;    // --start as a time or a position
+    bool started_ = false;                         // the show has started once in this run
+    std::string scene_;                            // the scene of the last report
+    std::uint64_t sceneStarted_ = 0;               // the refresh it began at
     double lagMs_ = 0;
     std::uint64_t underruns_ = 0;
     Stages::Handle traceCheck_, skip_;

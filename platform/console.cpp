@@ -42,6 +42,7 @@ std::string cp437ToUtf8(std::string_view bytes) {
 }
 
 bool Console::write(std::string_view cp437) {
+    written_ += cp437;
     const std::string text = cp437ToUtf8(cp437);
     if (!text.empty()) atLineStart_ = text.back() == '\n';
     *out_ << text;

@@ -22,9 +22,19 @@ public:
     // the next text starts on a line of its own instead.
     void startLine();
 
+    // What the show wrote so far (code page 437, as written) and whether the next text starts a
+    // line: a show started again from a snapshot writes the same and goes on the same.
+    const std::string& written() const { return written_; }
+    bool atLineStart() const { return atLineStart_; }
+    void setState(std::string written, bool atLineStart) {
+        written_ = std::move(written);
+        atLineStart_ = atLineStart;
+    }
+
 private:
     std::ostream* out_;
     bool atLineStart_ = true;
+    std::string written_;
 };
 
 }  // namespace platform

@@ -21,6 +21,24 @@ public:
     void set(int entry, std::uint8_t r, std::uint8_t g, std::uint8_t b);
     void loadDefault();  // the BIOS colours of a mode set
 
+    // The table and where the ports' indices stand, as a value.
+    struct State {
+        std::array<std::uint8_t, 768> table{};
+        std::uint8_t writeIndex = 0, readIndex = 0;
+        std::uint8_t writeComponent = 0, readComponent = 0;
+    };
+    State state() const {
+        return {table_, writeIndex_, readIndex_, static_cast<std::uint8_t>(writeComponent_),
+                static_cast<std::uint8_t>(readComponent_)};
+    }
+    void setState(const State& s) {
+        table_ = s.table;
+        writeIndex_ = s.writeIndex;
+        readIndex_ = s.readIndex;
+        writeComponent_ = s.writeComponent;
+        readComponent_ = s.readComponent;
+    }
+
 private:
     std::array<std::uint8_t, 768> table_{};
     std::uint8_t writeIndex_ = 0, readIndex_ = 0;

@@ -95,4 +95,42 @@ std::uint8_t Emm::mapMultiple(EmmRegs& r) {
     return kOk;
 }
 
+Emm::State Emm::state(const State* previous) const {
+    State s;
+    s.total = total_;
+    s.free = free_;
+    s.nextHandle = nextHandle_;
+    s.mapped = mapped_;
+    for (const auto& [handle, pages] : handles_) {
+        auto& kept = s.handles[handle];
+        const decltype(State::handles)::mapped_type* before = nullptr;
+        if (previous)
+            if (auto it = previous->handles.find(handle); it != previous->handles.end()) before = &it->second;
+        kept.reserve(pages.size());
+        for (std::size_t n = 0; n < pages.size(); ++n) {
+            if (!pages[n]) {
+                kept.emplace_back();
+            } else if (before && n < before->size() && (*before)[n] && *(*before)[n] == *pages[n]) {
+                kept.push_back((*before)[n]);
+            } else {
+                kept.push_back(std::make_shared<const Page>(*pages[n]));
+            }
+        }
+    }
+    return s;
+}
+
+void Emm::setState(const State& s) {
+    total_ = s.total;
+    free_ = s.free;
+    nextHandle_ = s.nextHandle;
+    mapped_ = s.mapped;
+    handles_.clear();
+    for (const auto& [handle, pages] : s.handles) {
+        auto& mine = handles_[handle];
+        mine.reserve(pages.size());
+        for (const auto& page : pages) mine.push_back(page ? std::make_unique<Page>(*page) : nullptr);
+    }
+}
+
 }  // namespace platform

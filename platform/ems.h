@@ -47,15 +47,27 @@ public:
     std::uint16_t totalPages() const { return total_; }
     Seg frame() const { return frame_; }
 
-private:
     // A page's bytes are created the first time it leaves the frame; until then it is all zero.
     using Page = std::array<std::uint8_t, kPageSize>;
-    using Pages = std::vector<std::unique_ptr<Page>>;
     struct Mapping {
         bool used = false;
         std::uint16_t handle = 0;
         std::uint16_t logical = 0;
     };
+    // The manager's books as a value (the frame's bytes are conventional memory's): the handles
+    // with their pages (null: never written), the mapping, the counts. Pages are shared between
+    // states that did not change them.
+    struct State {
+        std::uint16_t total = 0, free = 0, nextHandle = 1;
+        std::map<std::uint16_t, std::vector<std::shared_ptr<const Page>>> handles;
+        std::array<Mapping, 4> mapped{};
+    };
+    // `previous` (may be null): pages equal to its pages at the same place are shared with it.
+    State state(const State* previous = nullptr) const;
+    void setState(const State& state);
+
+private:
+    using Pages = std::vector<std::unique_ptr<Page>>;
 
     std::uint8_t allocate(EmmRegs& r);
     std::uint8_t deallocate(EmmRegs& r);

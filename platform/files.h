@@ -38,6 +38,10 @@ std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 // before the current folder could change.
 void rememberProgramName(const char* name);
 
+// The user's folder for a program's cache: $XDG_CACHE_HOME, else ~/.cache (POSIX);
+// %LOCALAPPDATA% (Windows). Empty when the environment names none.
+std::filesystem::path userCacheDir();
+
 // The folder holding the running program, or the current folder when neither the system nor the
 // remembered name says.
 std::filesystem::path programDir();

@@ -58,4 +58,10 @@ fs::path programDir() {
     return fs::current_path(ec);
 }
 
+fs::path userCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return fs::path(xdg);
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache";
+    return {};
+}
+
 }  // namespace platform

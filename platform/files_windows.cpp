@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -31,6 +32,12 @@ std::filesystem::path programDir() {
         }
         name.resize(name.size() * 2);  // cut short: try again with more room
     }
+}
+
+std::filesystem::path userCacheDir() {
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (!local || !*local) return {};
+    return std::filesystem::path(local);
 }
 
 }  // namespace platform

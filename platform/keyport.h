@@ -29,6 +29,18 @@ public:
     // The interrupt 9 vector. Empty means the BIOS handler, which just takes the byte.
     Vector vector;
 
+    // The ports as a value (not the queue: bytes queued are the host's, for whatever runs next).
+    struct State {
+        std::uint8_t port60 = 0, port61 = 0;
+        std::int32_t eoiCount = 0;
+    };
+    State state() const { return {port60_, port61_, eoiCount_}; }
+    void setState(const State& s) {
+        port60_ = s.port60;
+        port61_ = s.port61;
+        eoiCount_ = s.eoiCount;
+    }
+
 private:
     std::mutex mutex_;
     std::deque<std::uint8_t> pending_;

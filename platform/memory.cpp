@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <iterator>
 #include <stdexcept>
 
 namespace platform {
@@ -25,6 +26,18 @@ Seg Memory::place(std::uint16_t segmentWord) {
     auto& slot = blocks_[segmentWord];
     if (!slot) slot = std::make_unique<Segment>();
     return Seg{slot.get(), segmentWord};
+}
+
+Memory::Blocks Memory::blocks() const {
+    Blocks copy;
+    for (const auto& [word, block] : blocks_) copy[word] = *block;
+    return copy;
+}
+
+void Memory::setBlocks(const Blocks& blocks) {
+    for (auto it = blocks_.begin(); it != blocks_.end();)
+        it = blocks.count(it->first) ? std::next(it) : blocks_.erase(it);
+    for (const auto& [word, block] : blocks) *place(word).segment() = block;
 }
 
 }  // namespace platform

@@ -19,6 +19,13 @@ public:
     // Places a block at a fixed segment word (used for the expanded-memory page frame).
     Seg place(std::uint16_t segmentWord);
 
+    // Every block by its segment word, as a value (a snapshot of the machine), and every block set
+    // back to it: blocks kept keep their place (and the Seg handles to them stay good), blocks not
+    // in `blocks` go.
+    using Blocks = std::map<std::uint16_t, Segment>;
+    Blocks blocks() const;
+    void setBlocks(const Blocks& blocks);
+
 private:
     static constexpr std::uint16_t kFirstBlock = 0x1000;
     static constexpr std::uint16_t kVideoSegment = 0xA000;

@@ -1,6 +1,7 @@
 #include "platform/midas.h"
 
 #include "platform/machine.h"
+#include "platform/openmpt_music.h"
 
 namespace platform {
 
@@ -40,6 +41,16 @@ void Midas::midasPlayModule(mpModule*, int) {
     if (backend_) backend_->play();
     playing_ = true;
     midasMP = &player_;
+}
+
+bool Midas::playFrom(const MusicPlace& place, const mpInformation& info) {
+    SteeredMusic* music = steered();
+    if (!music || !music->playFrom(place)) return false;
+    info_ = info;
+    info_.chans = nullptr;
+    playing_ = true;
+    midasMP = &player_;
+    return true;
 }
 
 void Midas::midasStopModule(mpModule*) {

@@ -33,6 +33,19 @@ struct mpInformation {
     void* chans = nullptr;
 };
 
+// Where a playing module is, exactly enough to play on from there: its order position and row,
+// and the frames rendered since the song began. `refreshes` counts the deterministic clock's
+// steps taken to get there; `exact` says the place lies on that clock's grid (frames is then
+// DeterministicMusic::framesBefore(refreshes, ...)), which a real-time place does not.
+struct MusicPlace {
+    static constexpr std::uint64_t kRowStart = ~std::uint64_t{0};  // frames: wherever the row starts
+    std::uint16_t order = 0;
+    std::uint16_t row = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t refreshes = 0;
+    bool exact = false;
+};
+
 // The module player record. The show calls only GetInformation.
 struct ModulePlayer {
     std::function<int(mpInformation** info)> GetInformation;
@@ -85,6 +98,13 @@ public:
     void midasStopModule(mpModule* module);
     void midasFreeModule(mpModule* module);
     void midasClose();
+
+    // A show started again from a snapshot: the loaded module plays on from `place` (instead of
+    // midasPlayModule), the last report having been `info`. False when its backend cannot.
+    bool playFrom(const MusicPlace& place, const mpInformation& info);
+    // The backend's steering, when it has one (null before a module is loaded).
+    SteeredMusic* steered() { return backend_ ? backend_->steered() : nullptr; }
+    mpInformation& information() { return info_; }
 
     MusicLoader loader;  // must be set before midasLoadModule; called with the silent-device choice
     bool playing() const { return playing_; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,37 @@ std::string checkModule(const std::vector<std::uint8_t>& bytes, const std::strin
                      ": an end marker or a jump stops it first)");
 }
 
+std::optional<std::uint64_t> rowStartFrame(const std::vector<std::uint8_t>& module, int order, int row,
+                                           std::int32_t sampleRate, std::string* why) {
+    const auto refuse = [&](std::string reason) -> std::optional<std::uint64_t> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    std::ostream quiet(nullptr);
+    std::unique_ptr<openmpt::module> mod;
+    try {
+        mod = openModule(module, quiet, false);
+    } catch (const std::exception& e) {
+        return refuse(std::string("not a module that can be played (") + e.what() + ")");
+    }
+    const std::int32_t orders = mod->get_num_orders();
+    if (order < 0 || order >= orders) return refuse("the order list has positions 0 to " + std::to_string(orders - 1));
+    const std::int32_t pattern = mod->get_order_pattern(order);
+    if (pattern < 0 || pattern >= mod->get_num_patterns())
+        return refuse("order " + std::to_string(order) + " plays no pattern");
+    const std::int32_t rows = mod->get_pattern_num_rows(pattern);
+    if (row < 0 || row >= rows)
+        return refuse("order " + std::to_string(order) + " has rows 0 to " + std::to_string(rows - 1));
+    // The seek plays the song through without mixing, so the time it reports is the sum of the
+    // ticks before the row, each as many frames as playback renders for it.
+    std::int16_t one[2];
+    mod->read_interleaved_stereo(sampleRate, 1, one);  // the mixer at this rate
+    const double seconds = mod->set_position_order_row(order, row);
+    if (mod->get_current_order() != order || mod->get_current_row() != row || seconds < 0)
+        return refuse("playback never gets to order " + std::to_string(order) + ", row " + std::to_string(row));
+    return static_cast<std::uint64_t>(std::llround(mod->get_position_seconds() * sampleRate));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 ModuleRenderer::ModuleRenderer(const std::vector<std::uint8_t>& module, std::int32_t sampleRate)
@@ -127,7 +159,26 @@ ModuleRenderer::ModuleRenderer(const std::vector<std::uint8_t>& module, std::int
 
 ModuleRenderer::~ModuleRenderer() = default;
 
-void ModuleRenderer::restart() { mod_->set_position_order_row(0, 0); }
+void ModuleRenderer::restart() {
+    mod_->set_position_order_row(0, 0);
+    frames_ = 0;
+}
+
+bool ModuleRenderer::seek(std::uint16_t order, std::uint16_t row, std::uint64_t frames) {
+    mod_->ctl_set_boolean("seek.sync_samples", true);
+    mod_->set_position_order_row(order, row);
+    const auto start = static_cast<std::uint64_t>(std::llround(mod_->get_position_seconds() * sampleRate_));
+    if (frames == MusicPlace::kRowStart) frames = start;
+    // A row lasts at most 255 ticks of at most 2.5 s / 32: far less than a minute.
+    if (mod_->get_current_order() != order || mod_->get_current_row() != row || start > frames ||
+        frames - start > std::uint64_t{60} * static_cast<std::uint64_t>(sampleRate_)) {
+        restart();
+        return false;
+    }
+    frames_ = start;
+    advance(frames - start, nullptr);
+    return true;
+}
 
 void ModuleRenderer::render(std::int16_t* out, std::size_t frames) {
     while (frames > 0) {
@@ -138,6 +189,7 @@ void ModuleRenderer::render(std::int16_t* out, std::size_t frames) {
         }
         out += 2 * got;
         frames -= got;
+        frames_ += got;
     }
 }
 
@@ -183,6 +235,19 @@ void DeterministicMusic::fastForward(int fps) {
     renderer_.rough(muted_);
 }
 
+MusicPlace DeterministicMusic::place() const {
+    mpInformation info;
+    renderer_.fill(info);
+    return {info.pos, info.row, renderer_.frames(), k_, true};
+}
+
+bool DeterministicMusic::playFrom(const MusicPlace& place) {
+    if (!place.exact || place.frames != framesBefore(place.refreshes, fps_, renderer_.sampleRate())) return false;
+    if (!renderer_.seek(place.order, place.row, place.frames)) return false;
+    k_ = place.refreshes;
+    return true;
+}
+
 void DeterministicMusic::play() {
     renderer_.restart();
     k_ = 0;
@@ -218,7 +283,22 @@ WallClockMusic::WallClockMusic(const std::vector<std::uint8_t>& module, std::int
 void WallClockMusic::play() {
     renderer_.restart();
     stepper_.reset();
+    onGrid_ = fastForward_ != 0;
     followFromNow();
+}
+
+MusicPlace WallClockMusic::place() const {
+    mpInformation info;
+    renderer_.fill(info);
+    return {info.pos, info.row, renderer_.frames(), stepper_.steps(), fastForward_ != 0 && onGrid_};
+}
+
+bool WallClockMusic::playFrom(const MusicPlace& place) {
+    if (!renderer_.seek(place.order, place.row, place.frames)) return false;
+    stepper_.reset(place.refreshes);
+    onGrid_ = place.exact && fastForward_ != 0;
+    followFromNow();
+    return true;
 }
 
 void WallClockMusic::followFromNow() {
@@ -229,10 +309,14 @@ void WallClockMusic::followFromNow() {
 void WallClockMusic::fastForward(int fps) {
     renderer_.rough(fps > 0);
     if (fps > 0) {
-        if (fastForward_ == 0) stepper_.reset();
+        if (fastForward_ == 0) {
+            stepper_.reset();
+            onGrid_ = false;
+        }
         fastForward_ = fps;
     } else if (fastForward_ != 0) {
         fastForward_ = 0;
+        onGrid_ = false;
         followFromNow();
     }
 }
@@ -269,12 +353,38 @@ void StreamedMusic::play() {
     renderer_.restart();
     rendered_ = 0;
     stepper_.reset();
+    onGrid_ = fastForward_ != 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         published_ = 0;
     }
     running_ = true;
     if (fastForward_ == 0 && !paused_) playOn();
+}
+
+MusicPlace StreamedMusic::place() const {
+    if (fastForward_ != 0) {
+        mpInformation info;
+        renderer_.fill(info);
+        return {info.pos, info.row, renderer_.frames(), stepper_.steps(), onGrid_};
+    }
+    // What is being heard: the start of its row (the frame is found again by the seek).
+    return {reported_.pos, reported_.row, MusicPlace::kRowStart, 0, false};
+}
+
+bool StreamedMusic::playFrom(const MusicPlace& place) {
+    stop();
+    if (!renderer_.seek(place.order, place.row, place.frames)) return false;
+    rendered_ = 0;
+    stepper_.reset(place.refreshes);
+    onGrid_ = place.exact && fastForward_ != 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        published_ = 0;
+    }
+    running_ = true;
+    if (fastForward_ == 0 && !paused_) playOn();
+    return true;
 }
 
 void StreamedMusic::stop() {
@@ -311,12 +421,14 @@ void StreamedMusic::fastForward(int fps) {
     if (fps > 0) {
         if (fastForward_ == 0) {
             stepper_.reset();
+            onGrid_ = false;
             hold();  // from here the module is this thread's
             renderer_.rough(true);
         }
         fastForward_ = fps;
     } else if (fastForward_ != 0) {
         fastForward_ = 0;
+        onGrid_ = false;
         renderer_.rough(false);
         if (running_ && !paused_) playOn();
     }
@@ -375,6 +487,7 @@ void StreamedMusic::position(mpInformation& info) {
         renderer_.advance(step, nullptr);
         rendered_ += step;
         renderer_.fill(info);
+        reported_ = info;
         lag_ = 0;
         return;
     }
@@ -392,6 +505,7 @@ void StreamedMusic::position(mpInformation& info) {
     std::size_t n = published_ - 1;
     while (n > oldest && ring_[n % kSnapshots].firstFrame > heard) --n;
     info = ring_[n % kSnapshots].info;
+    reported_ = info;
     const std::uint64_t first = ring_[n % kSnapshots].firstFrame;
     lag_ = heard > first ? heard - first : 0;
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -63,6 +64,13 @@ std::vector<std::uint8_t> loadCheckedModule(const std::filesystem::path& file, s
 // s3m_extent.h); otherwise it is empty.
 std::string checkModule(const std::vector<std::uint8_t>& bytes, const std::string& name, std::uint16_t finalPosition);
 
+// Where order position `order`, row `row` begins when the module plays from its start at
+// `sampleRate` Hz: the number of frames rendered before the row's first tick. Nothing when the
+// order list has no such position, its pattern no such row, or playback never gets there; `why`
+// then says which (e.g. "order 18 has rows 0 to 63").
+std::optional<std::uint64_t> rowStartFrame(const std::vector<std::uint8_t>& module, int order, int row,
+                                           std::int32_t sampleRate, std::string* why = nullptr);
+
 // One playing module, rendered at `sampleRate` Hz. Not thread-safe: one thread at a time.
 class ModuleRenderer {
 public:
@@ -72,6 +80,15 @@ public:
     ModuleRenderer& operator=(const ModuleRenderer&) = delete;
 
     void restart();  // order position 0, row 0
+    // Plays on from `frames` frames after the song's start, where the music is at `order`, `row`:
+    // the player seeks to the row (the notes sounding there set going in their samples, as if
+    // played from the start) and renders the frames between the row's start and that place. The
+    // positions then reported are exactly those of a run played from the start; the first
+    // milliseconds of audio may differ by a few steps of the least bit. False (nothing changed
+    // that matters: the renderer is back at the start) when the place is not inside that row.
+    bool seek(std::uint16_t order, std::uint16_t row, std::uint64_t frames);
+    // Frames rendered since the song's start (the last restart or seek counts from the start).
+    std::uint64_t frames() const { return frames_; }
     // Renders `frames` stereo frames into `out` (2 * frames values).
     void render(std::int16_t* out, std::size_t frames);
     // Advances by `frames` frames, handing the rendered audio to `sink` when there is one.
@@ -93,6 +110,7 @@ private:
     std::vector<std::int16_t> scratch_;
     std::int32_t filterLength_;  // the player's own interpolation, for the audio that is heard
     bool rough_ = false;
+    std::uint64_t frames_ = 0;
 };
 
 // A backend the host can steer while the show runs (the show itself never does):
@@ -114,6 +132,11 @@ public:
     virtual std::uint64_t lagFrames() const { return 0; }
     // Times the audio output ran dry so far.
     virtual std::uint64_t underruns() const { return 0; }
+    // Where the music is now (between two refreshes), to play on from there later; and playing on
+    // from such a place instead of play(). A backend that cannot says false (the caller then
+    // starts from the beginning).
+    virtual MusicPlace place() const = 0;
+    virtual bool playFrom(const MusicPlace& place) = 0;
 };
 
 class DeterministicMusic : public SteeredMusic {
@@ -131,6 +154,9 @@ public:
     // (and mixes it roughly, since nobody hears it).
     void fastForward(int fps) override;
     void pause(bool) override {}
+    MusicPlace place() const override;
+    // Only an exact place at this clock's fps.
+    bool playFrom(const MusicPlace& place) override;
 
     // floor(k * sampleRate / fps): frames rendered before refresh k.
     static std::uint64_t framesBefore(std::uint64_t k, int fps, std::int32_t sampleRate);
@@ -149,7 +175,8 @@ class Stepper {
 public:
     // Frames of the next step at `fps`, for music rendered at `sampleRate`.
     std::uint64_t next(int fps, std::int32_t sampleRate);
-    void reset() { k_ = 0; }
+    void reset(std::uint64_t k = 0) { k_ = k; }
+    std::uint64_t steps() const { return k_; }
 
 private:
     std::uint64_t k_ = 0;
@@ -168,6 +195,8 @@ public:
     void stop() override {}
     void fastForward(int fps) override;
     void pause(bool on) override;
+    MusicPlace place() const override;
+    bool playFrom(const MusicPlace& place) override;
 
 private:
     void followFromNow();  // the clock counts from now, from where the module is
@@ -177,6 +206,7 @@ private:
     std::chrono::nanoseconds start_{};
     std::uint64_t rendered_ = 0;
     int fastForward_ = 0;
+    bool onGrid_ = false;  // fast-forwarding in the deterministic clock's steps since the start or an exact place
     Stepper stepper_;
 };
 
@@ -203,6 +233,9 @@ public:
     void pause(bool on) override;
     std::uint64_t lagFrames() const override { return lag_; }
     std::uint64_t underruns() const override { return output_->underruns(); }
+    // While playing, the place of the last report (the start of the row being heard).
+    MusicPlace place() const override;
+    bool playFrom(const MusicPlace& place) override;
 
     // The audio side: renders `frames` frames in pieces, publishing each piece's first frame
     // and the position it starts at.
@@ -231,8 +264,10 @@ private:
     std::vector<std::int16_t> scratch_;
     int fastForward_ = 0;
     bool paused_ = false;
+    bool onGrid_ = false;
     Stepper stepper_;
     std::uint64_t lag_ = 0;
+    mpInformation reported_;  // the last report
 
     std::mutex mutex_;  // guards the snapshot ring
     std::array<Snapshot, kSnapshots> ring_{};

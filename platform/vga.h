@@ -62,6 +62,29 @@ public:
     // console carries the text).
     void picture(std::uint8_t* out) const;
 
+    // Everything but the DAC, as a value.
+    struct State {
+        std::uint8_t mode = 0x03;
+        std::array<std::uint8_t, 8> seq{};
+        std::array<std::uint8_t, 16> gc{};
+        std::array<std::uint8_t, 32> crtc{};
+        std::array<std::array<std::uint8_t, 65536>, 4> planes{};
+    };
+    void saveState(State& s) const {
+        s.mode = mode_;
+        s.seq = seq_;
+        s.gc = gc_;
+        s.crtc = crtc_;
+        s.planes = planes_;
+    }
+    void setState(const State& s) {
+        mode_ = s.mode;
+        seq_ = s.seq;
+        gc_ = s.gc;
+        crtc_ = s.crtc;
+        planes_ = s.planes;
+    }
+
 private:
     bool chain4() const { return (seq_[4] & 0x08) != 0; }
     int scanLinesPerRow() const { return (crtc_[0x09] & 0x1F) + 1; }

@@ -41,6 +41,7 @@ int runRecord(const Options& options) {
     }
 
     Session session(options, nullptr, std::cerr);  // the dots and the closing line are not part of a recording
+    session.useSnapshots(false);                   // the audio from a snapshot differs in its first milliseconds
     if (const int failed = session.prepare(); failed != 0) return failed;
 
     std::unique_ptr<FrameSink> sink;

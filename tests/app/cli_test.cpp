@@ -123,8 +123,9 @@ TEST(CommandLine, HelpVersionAndBadOptions) {
         {{"--size", "640x480"}, "--size is the frame size of --record; give --record OUT too"},
         {{"--overwrite"}, "--overwrite is for --record; give --record OUT too"},
         {{"--start", "11"},
-         "--start: 11 is not a scene; the scenes are alku, vertoki, killi, trangi, kurttu, "
-         "kellik, arkipaiva, tyravyo, paskaa, sorkki (or their places 1 to 10)"},
+         "--start: 11 is not a scene, a time or a position; the scenes are alku, vertoki, killi, trangi, kurttu, "
+         "kellik, arkipaiva, tyravyo, paskaa, sorkki (or their places 1 to 10), a time is M:SS.s or seconds (1:42.5, "
+         "102.5), a position is ORDER/ROW (18/32)"},
         {{"--headless", "--fps", "display"}, "--fps display needs the window; it cannot be combined with --headless"},
         {{"--record", "a.mp4", "--fps", "display"},
          "--fps display needs the window; it cannot be combined with --record"},
