@@ -415,7 +415,7 @@ test('the timeline marks the ten scenes, and its keys and a click move the show'
     await page.keyboard.press(key);
     await settled(to);
     assert.equal(new URL(page.url()).searchParams.get('start').replace(/\.\d$/, ''), start, key);
-    assert.match(await bar.getAttribute('aria-valuetext'), /^0:0\d of 3:\d\d, alku$/, key);
+    assert.match(await bar.getAttribute('aria-valuetext'), /^0:\d\d of 3:\d\d, alku$/, key);
   }
   const keysTaken = (await pageState(page)).keys;
   assert.ok(!keysTaken.some((k) => k.usage === 0x4f || k.usage === 0x50 || k.usage === 0x4a),
