@@ -34,4 +34,10 @@ for f in build-web/out/*.js build-web/out/*.html; do
 done
 cmake --build build-web/cmake -j 2 "$@"
 cp "build/bin/$archive" "build/bin/$module" build-web/out/
+# The snapshots of the scene starts for the bundled data files at the default fps, which the page
+# fetches, so that a first visit's seek begins from the nearest scene start at once.
+if [ ! -x build/bin/demo33 ]; then
+    cmake --build build -j 2 --target demo33
+fi
+build/bin/demo33 --make-snapshots build-web/out >/dev/null
 echo "The page is in build-web/out/: serve it with (cd build-web/out && python3 -m http.server)"

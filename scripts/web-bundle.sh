@@ -1,6 +1,7 @@
 #!/bin/sh
 # Packs the web version built by scripts/build-web.sh (build-web/out/) into one zip a person can
-# put on any static web server: the page, demo33.js and demo33.wasm, the two data files, a short
+# put on any static web server: the page, demo33.js and demo33.wasm, the two data files and the
+# snapshots of their scene starts, a short
 # README, the project's LICENSE and the notices of the third-party code compiled into the wasm
 # (libopenmpt, CLI11, and emscripten's runtime and C/C++ libraries), taken from the Debian
 # packages the build used. With SOURCE_DATE_EPOCH set, every file in the zip carries that time
@@ -15,7 +16,7 @@ case "$out" in /*) ;; *) out=$root/$out ;; esac
 version=$(sed -n 's/^project(demo33 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=demo33-$version-web
 web=build-web/out
-for f in index.html main.js demo33.js demo33.wasm "$archive" "$module"; do
+for f in index.html main.js demo33.js demo33.wasm "$archive" "$module" demo33-35fps.snapshots; do
     [ -f "$web/$f" ] || { echo "web-bundle: $web/$f is missing: run scripts/build-web.sh first" >&2; exit 1; }
 done
 openmpt=$(ls -d build-web/src/libopenmpt-*/ 2>/dev/null | tail -n 1)
@@ -73,7 +74,8 @@ The page's address takes the program's options as parameters (\`?fps=60&start=ke
 lists them.
 
 Files: \`index.html\` and its scripts (the page), \`demo33.js\` and \`demo33.wasm\` (the show),
-\`$archive\` and \`$module\` (its pictures and music), \`LICENSE\` (MIT), \`THIRD-PARTY.md\` and
+\`$archive\` and \`$module\` (its pictures and music), \`demo33-35fps.snapshots\` (the
+show's state at each scene start, for the timeline's seeks), \`LICENSE\` (MIT), \`THIRD-PARTY.md\` and
 \`third-party/\` (the licenses of the code compiled in with the show).
 README
 

@@ -15,6 +15,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -49,9 +51,13 @@ EM_JS(void, js_key_taken, (int usage, int down, const char* host, const std::uin
 EM_JS(void, js_text, (int stream, const char* text, int length), {
     Module.page.text(stream, UTF8ArrayToString(HEAPU8, text, length));
 });
-EM_JS(void, js_status, (int pos, int row, double refreshes, const char* scene), {
-    Module.page.status(pos, row, refreshes, UTF8ToString(scene));
+EM_JS(void, js_status, (int pos, int row, double refreshes, const char* scene, double time, int skipping), {
+    Module.page.status(pos, row, refreshes, UTF8ToString(scene), time, skipping !== 0);
 });
+// The timeline's marks and the show's length, as JSON: sent again whenever they change.
+EM_JS(void, js_timeline, (const char* json), { Module.page.timeline(JSON.parse(UTF8ToString(json))); });
+// The time the page's timeline asked to go to, in seconds of show, -1 when none.
+EM_JS(double, js_take_seek, (), { return Module.page.takeSeek(); });
 EM_JS(int, js_audio_available, (), { return Module.page.audio ? 1 : 0; });
 EM_JS(void, js_audio_start, (), { Module.page.audio.start(); });
 EM_JS(void, js_audio_stop, (), { Module.page.audio.stop(); });
@@ -153,13 +159,62 @@ std::chrono::nanoseconds now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
+// The snapshot set --make-snapshots writes for `fps`; the page fetches the one at the default fps.
+int defaultFps() { return app::Options{}.fps; }
+std::string snapshotFile(int fps) { return "demo33-" + std::to_string(fps) + "fps.snapshots"; }
+
 constexpr std::chrono::milliseconds kFastForwardTurn{100};
 constexpr std::chrono::milliseconds kUnpacedTurn{10};
+
+// Appends a JSON string.
+void json(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+// {"length": seconds, "marks": [{"name", "start", "known"}, ...]}: the session's timeline.
+std::string timelineJson(const app::Session& session) {
+    std::ostringstream text;
+    text.precision(17);
+    text << "{\"length\":" << session.showLength() << ",\"marks\":[";
+    bool first = true;
+    for (const app::Session::SceneMark& mark : session.timeline()) {
+        std::string name;
+        json(name, mark.name);
+        text << (std::exchange(first, false) ? "" : ",") << "{\"name\":" << name << ",\"start\":" << mark.start
+             << ",\"known\":" << (mark.known ? "true" : "false") << '}';
+    }
+    text << "]}";
+    return text.str();
+}
+
+// What the page shows of the run: the position, the scene, the time on the timeline (and its
+// marks when they changed).
+class PageStatus {
+public:
+    void operator()(app::Session& session, const app::Refresh& r) {
+        if (std::string timeline = timelineJson(session); timeline != timeline_) {
+            timeline_ = std::move(timeline);
+            js_timeline(timeline_.c_str());
+        }
+        js_status(r.info.pos, r.info.row, static_cast<double>(r.machine.refreshCount), r.machine.scene.c_str(),
+                  session.timeNow(), session.skipping() ? 1 : 0);
+    }
+
+private:
+    std::string timeline_;
+};
 
 // The page's key events since the last call: the host's keys steer the session (full screen the
 // page has done itself, inside the event, where the browser allows it), the others reach the
 // show through the latch, as in the window.
 void takeKeys(app::Session& session, platform::Machine& m, app::KeyLatch& latch) {
+    // A seek asked for on the timeline: the last one since the refresh before.
+    if (const double seconds = js_take_seek(); seconds >= 0) session.seek(seconds);
     for (const std::uint8_t byte : latch.startPoll()) m.keys.push(byte);
     for (int e; (e = js_take_key_event()) >= 0;) {
         const auto usage = static_cast<std::uint16_t>(e & 0xFFFF);
@@ -180,6 +235,13 @@ void takeKeys(app::Session& session, platform::Machine& m, app::KeyLatch& latch)
 int runShow(const app::Options& options, std::ostream& out, std::ostream& errors) {
     app::Session session(options, &out, errors, "/");
     if (const int code = session.prepare(); code != 0) return code;
+    // The snapshots bundled with the page (scripts/build-web.sh makes them for the bundled data
+    // files), which the page put beside the data files: a seek to any scene is then at once.
+    if (std::ifstream file("/" + snapshotFile(options.fps > 0 ? options.fps : defaultFps()), std::ios::binary); file) {
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        if (std::string why; !session.addSnapshots(bytes, why))
+            errors << "demo33: the page's snapshots are not used: " << why << '\n';
+    }
 
     // WebAudio, unless the show asked for the silent device or the page could not make an
     // audio context.
@@ -210,6 +272,7 @@ int runShow(const app::Options& options, std::ostream& out, std::ostream& errors
     std::vector<std::uint8_t> indices(platform::Vga::kPixels);
     std::vector<std::uint8_t> rgba(platform::Vga::kPixels * 4);
     std::chrono::nanoseconds lastTurn = now();
+    PageStatus status;
 
     // The page's stages (host/stages.h gives their order).
     app::Stages& stages = session.stages();
@@ -218,7 +281,7 @@ int runShow(const app::Options& options, std::ostream& out, std::ostream& errors
             // Fast-forward: nothing shown, the browser's turn every 100 ms (each turn costs it a
             // redraw of the page: more often took a tenth of the skip).
             if (now() - lastTurn >= kFastForwardTurn) {
-                js_status(r.info.pos, r.info.row, static_cast<double>(r.machine.refreshCount), r.machine.scene.c_str());
+                status(session, r);
                 yieldFor({});
                 takeKeys(session, r.machine, latch);
                 lastTurn = now();
@@ -235,7 +298,7 @@ int runShow(const app::Options& options, std::ostream& out, std::ostream& errors
             app::rgbaPicture(indices.data(), indices.size(), r.machine.dac.table(), rgba.data());
             js_present(rgba.data(), platform::Vga::kWidth, platform::Vga::kHeight);
         }
-        js_status(r.info.pos, r.info.row, static_cast<double>(r.machine.refreshCount), r.machine.scene.c_str());
+        status(session, r);
     });
     const auto pace = stages.add(app::Stage::Pace, [&](app::Refresh& r) {
         if (r.resumed) pacer.restart();
@@ -260,21 +323,11 @@ int runShow(const app::Options& options, std::ostream& out, std::ostream& errors
     return session.run(std::move(loader)).exitCode();
 }
 
-// Appends a JSON string.
-void json(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '"';
-}
-
 }  // namespace
 
 // What the page needs from the show and the shared host, so that it writes none of it again:
-// {"files": [archive, module], "sampleRate": 44100, "keys": {"KeyA": 4, ...} (KeyboardEvent.code
-// to the key's usage), "hostKeys": [{"usage", "alt", "key", "label", "what"}, ...] (those the page
+// {"files": [archive, module], "snapshots": the bundled snapshots' file, "sampleRate": 44100, "keys": {"KeyA": 4, ...}
+// (KeyboardEvent.code to the key's usage), "hostKeys": [{"usage", "alt", "key", "label", "what"}, ...] (those the page
 // has)}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* demo33_facts() {
     static std::string facts;
@@ -283,7 +336,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* demo33_facts() {
     json(facts, demo33::kArchiveName);
     facts += ',';
     json(facts, demo33::kModuleName);
-    facts += "],\"sampleRate\":" + std::to_string(demo33::kSampleRate) + ",\"keys\":{";
+    facts += "],\"snapshots\":";
+    json(facts, snapshotFile(defaultFps()));
+    facts += ",\"sampleRate\":" + std::to_string(demo33::kSampleRate) + ",\"keys\":{";
     bool first = true;
     std::vector<std::string_view> named;
     for (const app::KeyName& k : app::keyTable()) {

@@ -9,6 +9,7 @@ import { makeAudioContext, PageAudio } from './sound.js';
 import { makePicture } from './picture.js';
 import { makeKeys } from './keys.js';
 import { makeControls } from './controls.js';
+import { makeTimeline } from './timeline.js';
 
 const search = location.search;
 const args = argumentsFrom(search);
@@ -17,6 +18,7 @@ const args = argumentsFrom(search);
 const state = {
   phase: 'loading',   // loading, ready, starting, running, finished, failed
   args, pos: 0, row: 0, refreshes: 0, scene: '', paused: false,
+  time: 0, length: 0, marks: [],   // the show's time now and its length in seconds, the scenes' marks
   audio: null,        // the AudioContext, when the music plays through WebAudio
   heardFrames: 0,
   keys: [],           // every key event as the module took it: {usage, down, host, bytes}
@@ -27,7 +29,10 @@ window.demo33 = state;
 
 const controls = makeControls();
 const picture = makePicture(document.getElementById('stage'), document.getElementById('screen'));
-let facts = null, keys = null, data = null, module = null;
+let facts = null, keys = null, data = null, snapshots = null, module = null;
+// Seeks asked for on the timeline, taken by the module at its next refresh (the last one wins).
+let seekTo = -1;
+const timeline = makeTimeline(document.getElementById('timeline'), { onSeek: (seconds) => { seekTo = seconds; } });
 
 function fail(text) {
   state.phase = 'failed';
@@ -48,9 +53,22 @@ const page = {
       controls.status(text.trim());
     }
   },
-  status(pos, row, refreshes, scene) {
+  // `time`: the show's time in seconds; `skipping`: the show is on its way to a seek's time, which
+  // the timeline keeps showing until it gets there.
+  status(pos, row, refreshes, scene, time, skipping) {
     if (scene !== state.scene) controls.scene(scene, false);
-    Object.assign(state, { pos, row, refreshes, scene });
+    Object.assign(state, { pos, row, refreshes, scene, time, skipping });
+    if (!skipping && seekTo < 0) timeline.time(time);
+  },
+  // The timeline's marks and the show's length: {length, marks: [{name, start, known}]}.
+  timeline(read) {
+    Object.assign(state, { length: read.length, marks: read.marks });
+    timeline.setTimeline(read);
+  },
+  takeSeek() {
+    const seconds = seekTo;
+    seekTo = -1;
+    return seconds;
   },
   paused(paused) {
     state.paused = paused;
@@ -70,6 +88,7 @@ const page = {
         state.errors += `The trace could not be read: ${e.message}\n`;
       }
     }
+    timeline.enable(false);
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     controls.finished(state.output, state.errors, code, traceLink);
     state.phase = 'finished';
@@ -109,7 +128,12 @@ async function load() {
     fail(`${e.message}.\nThe page needs ${facts.files.join(' and ')} beside it, served by a web server.`);
     return;
   }
+  // The snapshots of the scene starts made for the bundled data files, when the page has them:
+  // a seek then begins from the nearest one instead of playing the show there.
+  snapshots = await fetchFile(facts.snapshots).catch(() => null);
   putFiles(module, facts.files, data);
+  if (snapshots) putFiles(module, [facts.snapshots], [snapshots]);
+  state.snapshots = snapshots ? snapshots.length : 0;
   state.phase = 'ready';
   controls.ready(false);
   if (has(search, 'autostart')) start(false);
@@ -139,11 +163,14 @@ async function start(withoutSound) {
       return;
     }
     putFiles(module, facts.files, data);
+    if (snapshots) putFiles(module, [facts.snapshots], [snapshots]);
     Object.assign(state, { output: '', errors: '', code: null, trace: null, refreshes: 0, pos: 0, row: 0,
       scene: '', keys: [] });
     picture.clear();
   }
   keys.clear();
+  seekTo = -1;
+  timeline.enable(true);
   controls.running();
   state.phase = 'running';
   document.getElementById('screen').focus();

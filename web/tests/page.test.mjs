@@ -350,3 +350,115 @@ test('every documented key reaches the show and the host in the page as the tabl
     await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
     assert.equal((await pageState(page)).code, 0);
   });
+
+// The native whole show's trace lines (no comments), run once for the tests that compare with it.
+let nativeLines = null;
+function nativeWholeTrace() {
+  if (nativeLines) return nativeLines;
+  assert.ok(existsSync(nativeProgram), `no native program at ${nativeProgram}: build build/ first`);
+  const dir = mkdtempSync(path.join(tmpdir(), 'demo33-whole-'));
+  try {
+    const file = path.join(dir, 'native.txt');
+    execFileSync(nativeProgram, ['nosound', '--headless', '--deterministic', '--trace', file], {
+      cwd: path.dirname(nativeProgram), stdio: 'ignore',
+    });
+    nativeLines = readFileSync(file, 'utf8').split('\n').filter((l) => l && !l.startsWith('#'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  return nativeLines;
+}
+
+// Every line of the page's trace is the native whole show's line of the same refresh, and the
+// lines from the last jump on run without a gap to the show's end. Returns that jump's refresh.
+function checkTrace(page, what) {
+  return page.evaluate(() => window.demo33.trace).then((trace) => {
+    const expected = nativeWholeTrace();
+    const actual = trace.filter((l) => !l.startsWith('#'));
+    assert.ok(actual.length > 0, `${what}: an empty trace`);
+    const refreshes = actual.map((line) => Number(line.split(' ')[0]));
+    actual.forEach((line, i) => assert.equal(line, expected[refreshes[i]], `${what}: refresh ${refreshes[i]}`));
+    let from = actual.length - 1;
+    while (from > 0 && refreshes[from - 1] === refreshes[from] - 1) --from;
+    assert.equal(refreshes.at(-1), expected.length - 1, `${what}: the trace goes on to the end`);
+    return refreshes[from];
+  });
+}
+
+const SCENES = ['alku', 'vertoki', 'killi', 'trangi', 'kurttu', 'kellik', 'arkipaiva', 'tyravyo', 'paskaa', 'sorkki'];
+
+// The timeline under the picture: a slider with its label and its value as text, the ten scenes
+// marked and named, and the show's time moved by the timeline's keys and a click, the address
+// following each seek.
+test('the timeline marks the ten scenes, and its keys and a click move the show', { timeout: 120000 }, async (t) => {
+  const page = await open(t, '?nosound&autostart');
+  if (!page) return;
+  await waitFor(page, () => window.demo33.phase === 'running' && window.demo33.length > 0);
+  const bar = page.locator('#timeline');
+  assert.equal(await bar.getAttribute('role'), 'slider');
+  assert.equal(await bar.getAttribute('aria-label'), 'Show time');
+  assert.equal(await bar.getAttribute('tabindex'), '0');
+  const { length, marks } = await pageState(page);
+  assert.ok(length > 200 && length < 230, `the show is ${length} s long`);
+  assert.deepEqual(marks.map((m) => m.name), SCENES);
+  assert.ok(marks.every((m, i) => m.known && (i === 0 || m.start > marks[i - 1].start)), JSON.stringify(marks));
+  const shown = await page.evaluate(() => [...document.querySelectorAll('#timeline .mark')]
+    .filter((m) => getComputedStyle(m).display !== 'none').map((m) => m.textContent));
+  assert.deepEqual(shown, SCENES, 'every scene marked and named on the bar');
+
+  const settled = (near) => waitFor(page, (s) => !window.demo33.skipping && Math.abs(window.demo33.time - s) < 1.5,
+    near, 20000);
+  await bar.focus();
+  // Each key, where the show goes, and the address then.
+  for (const [key, to, start] of [['Home', 0, '0:00'], ['ArrowRight', 5, '0:05'], ['ArrowRight', 10, '0:10'],
+    ['ArrowLeft', 5, '0:05']]) {
+    await page.keyboard.press(key);
+    await settled(to);
+    assert.equal(new URL(page.url()).searchParams.get('start').replace(/\.\d$/, ''), start, key);
+    assert.match(await bar.getAttribute('aria-valuetext'), /^0:\d\d of 3:\d\d, alku$/, key);
+  }
+  const keysTaken = (await pageState(page)).keys;
+  assert.ok(!keysTaken.some((k) => k.usage === 0x4f || k.usage === 0x50 || k.usage === 0x4a),
+    'the timeline\'s keys reached the show');
+
+  // A click on killi's mark goes to killi's start; one halfway along the bar to the middle.
+  const box = await page.locator('#timeline .track').boundingBox();
+  const clicked = Date.now();
+  await page.mouse.click(box.x + (box.width * marks[2].start) / length, box.y + box.height / 2);
+  await settled(marks[2].start);
+  t.diagnostic(`to killi's mark in ${(Date.now() - clicked) / 1000} s`);
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await settled(length / 2);
+  assert.match(await bar.getAttribute('aria-valuetext'), /^1:4\d of 3:\d\d, \w+$/);
+
+  await page.keyboard.press('End');
+  await waitFor(page, () => window.demo33.phase === 'finished', null, 20000);
+  assert.equal((await pageState(page)).code, 0);
+});
+
+// A moment in the address and a seek while the show plays: from where it lands, the page's trace
+// is exactly the native whole show's.
+test('?start=1:42.5 and a seek on the timeline play on with exactly the native trace', { timeout: 240000 },
+  async (t) => {
+    const started = await open(t, '?deterministic&headless&trace=trace.txt&start=1:42.5');
+    if (!started) return;
+    await waitFor(started, () => window.demo33.phase === 'ready');
+    await started.click('#play');
+    await waitFor(started, () => window.demo33.phase === 'finished', null, 100000);
+    assert.equal((await pageState(started)).code, 0, (await pageState(started)).errors);
+    const first = await checkTrace(started, '?start=1:42.5');
+    assert.ok(first / 35 >= 102.5 && (first - 1) / 35 < 102.5, `?start=1:42.5 began at refresh ${first}`);
+
+    // Paced at 35 refreshes per second on the deterministic clock: a seek back from near the end.
+    const page = await open(t, '?deterministic&trace=trace.txt&start=3:20');
+    await waitFor(page, () => window.demo33.phase === 'ready');
+    await page.click('#play');
+    await waitFor(page, () => window.demo33.time > 201 && !window.demo33.skipping, null, 60000);
+    await page.focus('#timeline');
+    await page.keyboard.press('ArrowLeft');
+    await waitFor(page, () => window.demo33.phase === 'finished', null, 60000);
+    assert.equal((await pageState(page)).code, 0);
+    const landed = await checkTrace(page, 'a seek back');
+    assert.ok(landed / 35 > 195 && landed / 35 < 198, `the seek back landed at refresh ${landed}`);
+    assert.match(new URL(page.url()).searchParams.get('start'), /^3:1[5-7](\.\d)?$/);
+  });
