@@ -1,19 +1,21 @@
 #include "app/record/recorder.h"
 
+#include <utility>
+
 #include "platform/machine.h"
 
 namespace app {
 
-Recorder::Recorder(FrameSink& sink, Size size, std::ostream* progress)
+Recorder::Recorder(FrameSink& sink, present::Presenter presenter, std::ostream* progress)
     : sink_(sink),
-      scaler_(size.width, size.height),
+      presenter_(std::move(presenter)),
       indices_(platform::Vga::kPixels),
-      rgb_(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3),
+      rgb_(static_cast<std::size_t>(presenter_.width()) * static_cast<std::size_t>(presenter_.height()) * 3),
       progress_(progress) {}
 
 void Recorder::frame(const platform::Machine& machine, const platform::mpInformation& info) {
     machine.picture(indices_.data());
-    scaler_.scale(indices_.data(), machine.dac.table(), rgb_.data());
+    presenter_.present(indices_.data(), machine.dac.table(), rgb_.data());
     sink_.video(rgb_.data());
     ++frames_;
     progress_.update(machine.scene, info.pos, info.row, frames_);

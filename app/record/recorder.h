@@ -1,8 +1,8 @@
 #pragma once
-// Recording the show: every music refresh becomes one video frame (the picture scaled to the
-// output size) and the audio rendered for that refresh goes with it, so picture and sound stay
-// together to the sample. The recorder only joins the machine to a sink (frame_sink.h); what is
-// written, and how, is the sink's concern.
+// Recording the show: every music refresh becomes one video frame (the picture drawn at the
+// output size with the chosen filter, host/present/) and the audio rendered for that refresh goes
+// with it, so picture and sound stay together to the sample. The recorder only joins the machine to a sink
+// (frame_sink.h); what is written, and how, is the sink's concern.
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "app/record/frame_sink.h"
 #include "app/record/progress.h"
 #include "host/options.h"
-#include "host/scaler.h"
+#include "host/present/presenter.h"
 
 namespace platform {
 class Machine;
@@ -19,12 +19,14 @@ struct mpInformation;
 
 namespace app {
 
-// Joins a machine to a sink: frame() (the Record stage, host/stages.h) scales the picture and
-// hands it over as one frame; audio() (the music backend's audio sink) passes samples through.
+// Joins a machine to a sink: frame() (the Record stage, host/stages.h) draws the picture through
+// the presenter and hands it over as one frame; audio() (the music backend's audio sink) passes
+// samples through.
 class Recorder {
 public:
-    // `progress` is where the progress line goes, or null for none.
-    Recorder(FrameSink& sink, Size size, std::ostream* progress);
+    // `presenter` draws every frame (its size is the frame's); `progress` is where the progress
+    // line goes, or null for none.
+    Recorder(FrameSink& sink, present::Presenter presenter, std::ostream* progress);
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
@@ -36,7 +38,7 @@ public:
 
 private:
     FrameSink& sink_;
-    Scaler scaler_;
+    present::Presenter presenter_;
     std::vector<std::uint8_t> indices_, rgb_;
     ProgressBar progress_;
     std::uint64_t frames_ = 0, audioFrames_ = 0;

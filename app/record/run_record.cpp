@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 #include "app/os.h"
 #include "app/record/frame_sink.h"
@@ -52,7 +53,11 @@ int runRecord(const Options& options) {
         return kRecordFailedExitCode;
     }
 
-    Recorder recorder(*sink, options.recordSize, errorsAreTerminal() ? &std::cerr : nullptr);
+    // Every frame is drawn with the filter asked for; one it cannot draw at this size (crt with too
+    // few rows to a source line, pixel smaller than the picture) is drawn sharp, said once here.
+    present::Presenter presenter(options.recordSize.width, options.recordSize.height, options.filter);
+    if (!presenter.fallbackReason().empty()) std::cerr << "demo33: " << presenter.fallbackReason() << "\n";
+    Recorder recorder(*sink, std::move(presenter), errorsAreTerminal() ? &std::cerr : nullptr);
     // With --start the video begins at the scene: no frame is taken while the show gets there (the
     // Skip stage ends those refreshes), and the music is not handed over then either.
     const auto recordStage =

@@ -1,6 +1,8 @@
-// One refresh drawn by each filter at the recorder's size (1280 x 960) and two large window
-// sizes, on a busy frame of the show (kellik's, taken once from a deterministic run). Bytes
-// processed count the output's RGB bytes.
+// One refresh drawn by each filter, what a recording does with every frame, at the recorder's
+// default size (1280 x 960) and two larger ones (1920 x 1440, where crt is drawn, and 2880 x
+// 2160), on a frame of the show (kurttu's at refresh 3300, taken once from a deterministic run;
+// no filter's time depends on what the picture shows). Bytes processed count the output's RGB
+// bytes.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -190,7 +190,7 @@ TEST(Record, FirstTwoScenesToAFolderOfFramesWithMusic) {
     std::uint64_t frames = 0;
     {
         app::PngFolderSink sink(out, kSize);
-        app::Recorder recorder(sink, kSize, nullptr);
+        app::Recorder recorder(sink, app::present::Presenter(kSize.width, kSize.height), nullptr);
         const auto recordStage =
             show.stages.add(app::Stage::Record, [&](app::Refresh& r) { recorder.frame(r.machine, r.info); });
         ASSERT_EQ(show.run([&](const std::int16_t* s, std::size_t n) { recorder.audio(s, n); }), 0)
@@ -207,6 +207,72 @@ TEST(Record, FirstTwoScenesToAFolderOfFramesWithMusic) {
     ASSERT_TRUE(app::readPng(out / "000000.png", first, error)) << error;
     EXPECT_EQ(first.width, kSize.width);
     EXPECT_EQ(first.height, kSize.height);
+}
+
+// Keeps the last frame it was given.
+class LastFrameSink : public app::FrameSink {
+public:
+    void video(const std::uint8_t* rgb) override { last.assign(rgb, rgb + last.size()); }
+    void audio(const std::int16_t*, std::size_t) override {}
+    void finish() override {}
+    void discard() override {}
+    fs::path destination() const override { return {}; }
+    std::vector<std::uint8_t> last;
+};
+
+// The filter reaches the frames: each frame is the Presenter's picture of its refresh in the
+// look asked for, not the sharp one.
+TEST(Record, FramesAreDrawnWithTheFilter) {
+    using app::present::Filter;
+    using app::present::Presenter;
+    constexpr int w = 640, h = 800;
+    TempDir dir;
+    ScriptedShow show(dir.path());
+    LastFrameSink sink;
+    sink.last.resize(std::size_t{w} * h * 3);
+    app::Recorder recorder(sink, Presenter(w, h, Filter::Pixel), nullptr);
+    Presenter pixel(w, h, Filter::Pixel), sharp(w, h);
+    ASSERT_EQ(pixel.drawn(), Filter::Pixel);
+    std::vector<std::uint8_t> indices(320 * 400), want(sink.last.size()), plain(sink.last.size());
+    int checked = 0, unlikeSharp = 0;
+    const auto recordStage =
+        show.stages.add(app::Stage::Record, [&](app::Refresh& r) { recorder.frame(r.machine, r.info); });
+    const auto checkStage = show.stages.add(app::Stage::Present, [&](app::Refresh& r) {
+        if (recorder.frames() % 16 != 1) return;
+        r.machine.picture(indices.data());
+        pixel.present(indices.data(), r.machine.dac.table(), want.data());
+        sharp.present(indices.data(), r.machine.dac.table(), plain.data());
+        ++checked;
+        EXPECT_TRUE(sink.last == want) << "frame " << recorder.frames() - 1;
+        if (sink.last != plain) ++unlikeSharp;
+    });
+    ASSERT_EQ(show.run(nullptr), 0) << show.errors.str();
+    EXPECT_EQ(checked, 33);
+    EXPECT_GT(unlikeSharp, checked / 2);
+}
+
+// A filter that cannot be drawn at the recording's size is drawn sharp, and the program says so
+// once, before the recording. The bundled show from its last scene, at a size crt cannot draw.
+TEST(Record, FilterFallbackIsSaidOnce) {
+    TempDir dir;
+    app::Options o;
+    o.showArgs = {"nosound"};
+    o.dataFile = (fs::path(DEMO33_BUNDLED_DIR) / demo33::kArchiveName).string();
+    o.musicFile = (fs::path(DEMO33_BUNDLED_DIR) / demo33::kModuleName).string();
+    o.recordOut = (dir.path() / "frames").string() + "/";
+    o.recordSize = {320, 240};
+    o.startScene = 9;
+    o.filter = app::present::Filter::Crt;
+    testing::internal::CaptureStderr();
+    const int code = app::runRecord(o);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0) << said;
+    const std::string reason =
+        "demo33: the crt filter needs 2.5 output rows per source line, 320 x 240 gives 0.60: drawing sharp\n";
+    const auto at = said.find(reason);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(reason, at + 1), std::string::npos) << said;
+    EXPECT_LT(at, said.find("demo33: recorded ")) << said;
 }
 
 TEST(Record, FolderSinkRefusesForeignFilesAndCleansUpWhenDiscarded) {
@@ -321,7 +387,7 @@ TEST(RecordVideo, FirstTwoScenesToMkvMatchTheFramesAndTheMusic) {
         app::PngFolderSink pngs(folder, kSize);
         app::FfmpegSink mkv(video, app::RecordFormat::Mkv, kFps, kSize);
         TeeSink both(pngs, mkv);
-        app::Recorder recorder(both, kSize, nullptr);
+        app::Recorder recorder(both, app::present::Presenter(kSize.width, kSize.height), nullptr);
         const auto recordStage =
             show.stages.add(app::Stage::Record, [&](app::Refresh& r) { recorder.frame(r.machine, r.info); });
         ASSERT_EQ(show.run([&](const std::int16_t* s, std::size_t n) { recorder.audio(s, n); }), 0)
