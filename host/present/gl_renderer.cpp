@@ -42,7 +42,7 @@ constexpr int kGlowHeight = CrtScaler::kGlowHeight;
 constexpr int kMaxKernel = 65;
 
 // Texture units: each pass samples only units no pass draws into at the same time.
-enum Unit : int { kIndicesUnit, kDacUnit, kAlongUnit, kGlowUnit, kBlurSourceUnit };
+enum Unit : int { kIndicesUnit, kDacUnit, kAlongUnit, kGlowUnit, kBlurSourceUnit, kColoursUnit, kTapsUnit };
 
 // The first line of a driver's log, for a one-line message.
 std::string firstLine(std::string log) {
@@ -54,8 +54,8 @@ std::string firstLine(std::string log) {
 }  // namespace
 
 struct GlRenderer::Programs {
-    GLuint scaled = 0, pixel = 0, along = 0, glowCells = 0, blur = 0, crt = 0;
-    std::array<GLuint*, 6> all() { return {&scaled, &pixel, &along, &glowCells, &blur, &crt}; }
+    GLuint colours = 0, taps = 0, scaled = 0, pixel = 0, along = 0, glowCells = 0, blur = 0, crt = 0;
+    std::array<GLuint*, 8> all() { return {&colours, &taps, &scaled, &pixel, &along, &glowCells, &blur, &crt}; }
 };
 
 GlRenderer::GlRenderer(const Api& api, GlDialect dialect)
@@ -64,7 +64,8 @@ GlRenderer::GlRenderer(const Api& api, GlDialect dialect)
 GlRenderer::~GlRenderer() {
     for (GLuint* program : programs_->all())
         if (*program != 0) api_.DeleteProgram(*program);
-    const GLuint textures[] = {indexTexture_, dacTexture_, alongTexture_, glowTexture_, glowScratch_};
+    const GLuint textures[] = {indexTexture_, dacTexture_,  coloursTexture_, tapsTexture_,
+                               alongTexture_, glowTexture_, glowScratch_};
     for (const GLuint t : textures)
         if (t != 0) api_.DeleteTextures(1, &t);
     if (framebuffer_ != 0) api_.DeleteFramebuffers(1, &framebuffer_);
@@ -95,7 +96,7 @@ GLuint makeTexture(const Api& gl, GLenum internalFormat, GLenum format, int widt
     gl.TexParameteri(kTexture2D, kTextureWrapS, static_cast<GLint>(kClampToEdge));
     gl.TexParameteri(kTexture2D, kTextureWrapT, static_cast<GLint>(kClampToEdge));
     gl.TexParameteri(kTexture2D, kTextureMaxLevel, 0);
-    const GLenum type = internalFormat == kRgba32ui ? kUnsignedInt : kUnsignedByte;
+    const GLenum type = internalFormat == kRgba32ui ? kUnsignedInt : internalFormat == kRgba32i ? kInt : kUnsignedByte;
     gl.TexImage2D(kTexture2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type, nullptr);
     return t;
 }
@@ -157,7 +158,8 @@ bool GlRenderer::build(std::string& whyNot) {
                                                         : "#version 300 es\n"
                                                           "precision highp float;\n"
                                                           "precision highp int;\n"
-                                                          "precision highp usampler2D;\n";
+                                                          "precision highp usampler2D;\n"
+                                                          "precision highp isampler2D;\n";
     const GLuint vertex = compile(api_, kVertexShader, "quad.vert", {prelude, shaders::kQuadVert}, whyNot);
     if (vertex == 0) return false;
     struct Source {
@@ -167,6 +169,8 @@ bool GlRenderer::build(std::string& whyNot) {
     };
     using namespace shaders;
     const Source sources[] = {
+        {&programs_->colours, "colours.frag", {prelude, kCommon, kColoursFrag}},
+        {&programs_->taps, "taps.frag", {prelude, kCommon, kTapsFrag}},
         {&programs_->scaled, "scaled.frag", {prelude, kCommon, kScaledFrag}},
         {&programs_->pixel, "pixel.frag", {prelude, kCommon, kPixelFrag}},
         {&programs_->along, "crt_along.frag", {prelude, kCommon, kCrtLight, kCrtAlongFrag}},
@@ -196,6 +200,11 @@ bool GlRenderer::build(std::string& whyNot) {
     setInt(api_, programs_->crt, "uGlow", kGlowUnit);
     api_.UseProgram(programs_->blur);
     setInt(api_, programs_->blur, "uSource", kBlurSourceUnit);
+    for (const GLuint program : {programs_->scaled, programs_->pixel}) {
+        api_.UseProgram(program);
+        setInt(api_, program, "uColours", kColoursUnit);
+        setInt(api_, program, "uTaps", kTapsUnit);
+    }
 
     api_.GetIntegerv(kMaxTextureSize, &maxTextureSize_);
     api_.GenVertexArrays(1, &vertexArray_);
@@ -203,6 +212,8 @@ bool GlRenderer::build(std::string& whyNot) {
     indexTexture_ = makeTexture(api_, kR8ui, kRedInteger, kSourceWidth, kSourceHeight);
     api_.ActiveTexture(kTexture0 + kDacUnit);
     dacTexture_ = makeTexture(api_, kRgb8ui, kRgbInteger, 256, 1);
+    api_.ActiveTexture(kTexture0 + kColoursUnit);
+    coloursTexture_ = makeTexture(api_, kRgba8ui, kRgbaInteger, kSourceWidth, kSourceHeight);
     api_.ActiveTexture(kTexture0 + kBlurSourceUnit);
     glowScratch_ = makeTexture(api_, kRgba32ui, kRgbaInteger, kGlowWidth, kGlowHeight);
     api_.ActiveTexture(kTexture0 + kGlowUnit);
@@ -261,8 +272,8 @@ void GlRenderer::resize(int width, int height) {
         case Filter::Smooth: {
             const Prescale s = drawn_ == Filter::Sharp ? prescaleFor(area.width, area.height) : Prescale{1, 1};
             api_.UseProgram(programs_->scaled);
-            setInt2(api_, programs_->scaled, "uPrescale", s.sx, s.sy);
             setRect(api_, programs_->scaled, area, height);
+            drawTaps(area, s);
             break;
         }
         case Filter::Pixel: {
@@ -323,6 +334,24 @@ void GlRenderer::resize(int width, int height) {
     }
 }
 
+// The sharp and smooth looks' taps for the area, into tapsTexture_ (made wider when it must be).
+void GlRenderer::drawTaps(const Rect& area, Prescale prescale) {
+    const int width = std::max(area.width, area.height);
+    if (width > tapsWidth_) {
+        if (tapsTexture_ != 0) api_.DeleteTextures(1, &tapsTexture_);
+        api_.ActiveTexture(kTexture0 + kTapsUnit);
+        tapsTexture_ = makeTexture(api_, kRgba32i, kRgbaInteger, width, 2);
+        tapsWidth_ = width;
+    }
+    api_.BindFramebuffer(kFramebuffer, framebuffer_);
+    api_.FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, tapsTexture_, 0);
+    api_.Viewport(0, 0, width, 2);
+    api_.UseProgram(programs_->taps);
+    api_.Uniform4i(api_.GetUniformLocation(programs_->taps, "uTapSizes"), area.width, area.height, prescale.sx,
+                   prescale.sy);
+    api_.DrawArrays(kTriangles, 0, 3);
+}
+
 void GlRenderer::drawCrtPasses() {
     api_.BindFramebuffer(kFramebuffer, framebuffer_);
     const auto pass = [&](GLuint program, GLuint target, int width, int height) {
@@ -353,10 +382,13 @@ void GlRenderer::drawCrtPasses() {
 
 void GlRenderer::draw(const std::uint8_t* indices, const std::array<std::uint8_t, 768>& dac, int width, int height) {
     if (width < 1 || height < 1) return;
-    if (width != width_ || height != height_) resize(width, height);
-
     GLint previous = 0, alignment = 4;
     api_.GetIntegerv(kFramebufferBinding, &previous);
+    for (const GLenum cap : {kBlend, kDepthTest, kStencilTest, kScissorTest, kCullFace, kDither}) api_.Disable(cap);
+    if (dialect_ == GlDialect::Core33) api_.Disable(kFramebufferSrgb);  // bytes go out as they are
+    api_.BindVertexArray(vertexArray_);
+    if (width != width_ || height != height_) resize(width, height);
+
     api_.GetIntegerv(kUnpackAlignment, &alignment);
     api_.PixelStorei(kUnpackAlignment, 1);
     api_.ActiveTexture(kTexture0 + kIndicesUnit);
@@ -366,16 +398,24 @@ void GlRenderer::draw(const std::uint8_t* indices, const std::array<std::uint8_t
     api_.BindTexture(kTexture2D, dacTexture_);
     api_.TexSubImage2D(kTexture2D, 0, 0, 0, 256, 1, kRgbInteger, kUnsignedByte, dac.data());
     api_.PixelStorei(kUnpackAlignment, alignment);
-    api_.ActiveTexture(kTexture0 + kAlongUnit);
-    api_.BindTexture(kTexture2D, alongTexture_);
-    api_.ActiveTexture(kTexture0 + kGlowUnit);
-    api_.BindTexture(kTexture2D, glowTexture_);
+    const std::pair<Unit, GLuint> bound[] = {{kColoursUnit, coloursTexture_},
+                                             {kTapsUnit, tapsTexture_},
+                                             {kAlongUnit, alongTexture_},
+                                             {kGlowUnit, glowTexture_}};
+    for (const auto& [unit, texture] : bound) {
+        api_.ActiveTexture(kTexture0 + unit);
+        api_.BindTexture(kTexture2D, texture);
+    }
 
-    for (const GLenum cap : {kBlend, kDepthTest, kStencilTest, kScissorTest, kCullFace, kDither}) api_.Disable(cap);
-    if (dialect_ == GlDialect::Core33) api_.Disable(kFramebufferSrgb);  // bytes go out as they are
-    api_.BindVertexArray(vertexArray_);
-
-    if (drawn_ == Filter::Crt) drawCrtPasses();
+    if (drawn_ == Filter::Crt) {
+        drawCrtPasses();
+    } else {  // the pixels' colours, read by the final pass
+        api_.BindFramebuffer(kFramebuffer, framebuffer_);
+        api_.FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, coloursTexture_, 0);
+        api_.Viewport(0, 0, kSourceWidth, kSourceHeight);
+        api_.UseProgram(programs_->colours);
+        api_.DrawArrays(kTriangles, 0, 3);
+    }
 
     api_.BindFramebuffer(kFramebuffer, static_cast<GLuint>(previous));
     api_.Viewport(0, 0, width, height);

@@ -18,6 +18,7 @@
 #include "host/present/crt.h"
 #include "host/present/filter.h"
 #include "host/present/gl_api.h"
+#include "host/scaler.h"
 
 namespace app::present {
 
@@ -52,13 +53,14 @@ private:
     GlRenderer(const gl::Api& api, GlDialect dialect);
     bool build(std::string& whyNot);
     void resize(int width, int height);
+    void drawTaps(const Rect& area, Prescale prescale);
     void drawCrtPasses();
 
     gl::Api api_;
     GlDialect dialect_;
     std::unique_ptr<Programs> programs_;
     gl::GLuint vertexArray_ = 0, framebuffer_ = 0;
-    gl::GLuint indexTexture_ = 0, dacTexture_ = 0;
+    gl::GLuint indexTexture_ = 0, dacTexture_ = 0, coloursTexture_ = 0, tapsTexture_ = 0;
     gl::GLuint alongTexture_ = 0, glowTexture_ = 0, glowScratch_ = 0;
     int maxTextureSize_ = 0;
 
@@ -67,6 +69,7 @@ private:
     std::string fallbackReason_;
     int width_ = 0, height_ = 0;  // of the last draw; 0: worked out again at the next
     int alongWidth_ = 0;          // alongTexture_'s width
+    int tapsWidth_ = 0;           // tapsTexture_'s
     // The glow's blur kernels as the shader takes them: the radius, the taps padded with zeros.
     std::pair<int, std::vector<float>> blurRows_, blurColumns_;
 };
