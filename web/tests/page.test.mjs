@@ -54,21 +54,25 @@ async function waitFor(page, condition, arg, timeout = 30000) {
   await page.waitForFunction(condition, arg, { timeout, polling: 50 });
 }
 
-// Pixels of the page's canvas brighter than near-black (the picture as the page shows it, copied
-// onto a 2D canvas, whichever kind of context draws it).
-const litPixels = (page) =>
-  page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+// Pixels of the page's canvas brighter than near-black, in a screenshot of it: the picture as the
+// page shows it (a WebGL canvas keeps no picture to read once it has been shown).
+async function litPixels(page) {
+  const png = (await page.locator('#screen').screenshot()).toString('base64');
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
     const copy = document.createElement('canvas');
-    copy.width = canvas.width;
-    copy.height = canvas.height;
+    copy.width = image.width;
+    copy.height = image.height;
     const context = copy.getContext('2d');
-    context.drawImage(canvas, 0, 0);
-    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
     let lit = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 48) ++lit;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 48) ++lit;
     return lit;
-  });
+  }, png);
+}
 
 test('the show starts on a click, draws, plays its music through WebAudio, ends on Esc with the closing line and plays again',
   { timeout: 90000 }, async (t) => {
@@ -479,17 +483,19 @@ test('without WebGL 2 the page says so once and shows the processor\'s picture; 
   if (!page) return;
   await waitFor(page, () => window.demo33.phase === 'ready');
   assert.equal(await page.inputValue('#filter'), 'smooth', 'the select shows ?filter=');
-  const [width, height] = await drawableSize(page);
-  const want = references(width, height);
+  let want = references(...(await drawableSize(page)));
   for (const name of ['smooth', 'crt']) {
     if (name !== 'smooth') await page.selectOption('#filter', name);
     const got = await drawAndRead(page, want.refresh);
     assert.ok(!got.webgl);
+    // The status line's message may have made the footer taller and the canvas smaller.
+    if (got.rgb.length !== want.filters[name].rgb.length) want = references(got.width, got.height);
     assert.deepEqual(difference(got.rgb, want.filters[name].rgb), { off: 0, worst: 0 }, name);
+    if (name === 'crt') assert.equal(want.filters.crt.drawn, 'sharp');
   }
-  assert.equal(want.filters.crt.drawn, 'sharp');
   const lines = (await pageState(page)).errors.trim().split('\n');
   assert.equal(lines.length, 2, lines.join('\n'));
   assert.equal(lines[0], 'demo33: this browser gives the page no WebGL 2; the processor draws it');
-  assert.match(lines[1], /^demo33: the crt filter needs 2\.5 output rows per source line, \d+ x \d+ gives 1\.\d\d: drawing sharp$/);
+  assert.match(lines[1],
+    /^demo33: the crt filter needs 2\.5 output rows per source line, \d+ x \d+ gives 1\.\d\d: drawing sharp$/);
 });
