@@ -84,10 +84,10 @@ test('the show starts on a click, draws, plays its music through WebAudio, ends 
 
     await page.click('#play');
     await waitFor(page, () => window.demo33.refreshes >= 70);
+    assert.ok(await litPixels(page) > 10000, 'the canvas shows a picture');
     const first = await pageState(page);
     assert.equal(first.phase, 'running');
     assert.equal(first.audioState, 'running', 'the AudioContext runs');
-    assert.ok(await litPixels(page) > 10000, 'the canvas shows a picture');
 
     // The position the show follows is the audio actually played: it grows with the audio clock.
     await page.waitForTimeout(1500);
