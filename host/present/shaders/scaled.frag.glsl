@@ -6,24 +6,27 @@ uniform highp isampler2D uTaps;     // the columns' and the rows' taps
 
 layout(location = 0) out vec4 fragColor;
 
-// One source line filtered along: each channel times 256.
-ivec3 alongLine(int line, ivec3 column) {
-    ivec3 a = ivec3(texelFetch(uColours, ivec2(column.x, line), 0).rgb);
-    ivec3 b = ivec3(texelFetch(uColours, ivec2(column.y, line), 0).rgb);
-    return a * (256 - column.z) + b * column.z;
+// One source line filtered along: each channel times 256. The arithmetic is Scaler's integer
+// arithmetic in floats, exact as every value stays below 2^24.
+vec3 alongLine(int line, ivec3 column) {
+    vec3 a = vec3(texelFetch(uColours, ivec2(column.x, line), 0).rgb);
+    vec3 b = vec3(texelFetch(uColours, ivec2(column.y, line), 0).rgb);
+    float w = float(column.z);
+    return a * (256.0 - w) + b * w;
 }
 
 void main() {
     ivec2 p = rectPixel();
     ivec3 column = texelFetch(uTaps, ivec2(p.x, 0), 0).xyz;
     ivec3 row = texelFetch(uTaps, ivec2(p.y, 1), 0).xyz;
-    ivec3 a = alongLine(row.x, column);
-    ivec3 rgb;
+    vec3 a = alongLine(row.x, column);
+    vec3 rgb;
     if (row.z == 0) {
-        rgb = (a + 128) >> 8;
+        rgb = floor((a + 128.0) / 256.0);
     } else {
-        ivec3 b = alongLine(row.y, column);
-        rgb = (a * (256 - row.z) + b * row.z + 32768) >> 16;
+        vec3 b = alongLine(row.y, column);
+        float w = float(row.z);
+        rgb = floor((a * (256.0 - w) + b * w + 32768.0) / 65536.0);
     }
-    fragColor = bytesColour(rgb);
+    fragColor = vec4((rgb + 0.25) / 255.0, 1.0);
 }
