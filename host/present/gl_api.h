@@ -52,6 +52,7 @@ inline constexpr GLenum kVendor = 0x1F00;
 inline constexpr GLenum kRenderer = 0x1F01;
 inline constexpr GLenum kVersion = 0x1F02;
 inline constexpr GLenum kNearest = 0x2600;
+inline constexpr GLenum kLinear = 0x2601;
 inline constexpr GLenum kTextureMagFilter = 0x2800;
 inline constexpr GLenum kTextureMinFilter = 0x2801;
 inline constexpr GLenum kTextureWrapS = 0x2802;
@@ -70,6 +71,7 @@ inline constexpr GLenum kFramebufferComplete = 0x8CD5;
 inline constexpr GLenum kColorAttachment0 = 0x8CE0;
 inline constexpr GLenum kFramebuffer = 0x8D40;
 inline constexpr GLenum kR8ui = 0x8232;
+inline constexpr GLenum kRgba8 = 0x8058;
 inline constexpr GLenum kRgba32ui = 0x8D70;
 inline constexpr GLenum kRgba8ui = 0x8D7C;
 inline constexpr GLenum kRgba32i = 0x8D82;
@@ -126,7 +128,9 @@ inline constexpr GLbitfield kColorBufferBit = 0x00004000;
     X(void, Uniform1f, (GLint location, GLfloat v0))                                                                 \
     X(void, Uniform1fv, (GLint location, GLsizei count, const GLfloat* value))                                       \
     X(void, Uniform1i, (GLint location, GLint v0))                                                                   \
+    X(void, Uniform2f, (GLint location, GLfloat v0, GLfloat v1))                                                     \
     X(void, Uniform2i, (GLint location, GLint v0, GLint v1))                                                         \
+    X(void, Uniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3))                             \
     X(void, Uniform4i, (GLint location, GLint v0, GLint v1, GLint v2, GLint v3))                                     \
     X(void, UseProgram, (GLuint program))                                                                            \
     X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height))

@@ -50,7 +50,6 @@ enum Unit : int {
     kGlowUnit,
     kBlurSourceUnit,
     kColoursUnit,
-    kTapsUnit,
     kRowsUnit,
     kColumnsUnit
 };
@@ -65,10 +64,8 @@ std::string firstLine(std::string log) {
 }  // namespace
 
 struct GlRenderer::Programs {
-    GLuint colours = 0, taps = 0, scaled = 0, pixel = 0, along = 0, glowCells = 0, blur = 0, crtRows = 0, crt = 0;
-    std::array<GLuint*, 9> all() {
-        return {&colours, &taps, &scaled, &pixel, &along, &glowCells, &blur, &crtRows, &crt};
-    }
+    GLuint colours = 0, scaled = 0, pixel = 0, along = 0, glowCells = 0, blur = 0, crtRows = 0, crt = 0;
+    std::array<GLuint*, 8> all() { return {&colours, &scaled, &pixel, &along, &glowCells, &blur, &crtRows, &crt}; }
 };
 
 GlRenderer::GlRenderer(const Api& api, GlDialect dialect)
@@ -77,7 +74,7 @@ GlRenderer::GlRenderer(const Api& api, GlDialect dialect)
 GlRenderer::~GlRenderer() {
     for (GLuint* program : programs_->all())
         if (*program != 0) api_.DeleteProgram(*program);
-    const GLuint textures[] = {indexTexture_, dacTexture_,  coloursTexture_, tapsTexture_,   alongTexture_,
+    const GLuint textures[] = {indexTexture_, dacTexture_,  coloursTexture_, alongTexture_,
                                glowTexture_,  glowScratch_, rowsTexture_,    columnsTexture_};
     for (const GLuint t : textures)
         if (t != 0) api_.DeleteTextures(1, &t);
@@ -99,7 +96,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlGetProc getProc, GlDialect dial
 
 namespace {
 
-// A texture of `width` x `height` texels that is read texel by texel (texelFetch) only.
+// A texture of `width` x `height` texels, unfiltered (read texel by texel with texelFetch).
 GLuint makeTexture(const Api& gl, GLenum internalFormat, GLenum format, int width, int height) {
     GLuint t = 0;
     gl.GenTextures(1, &t);
@@ -183,7 +180,6 @@ bool GlRenderer::build(std::string& whyNot) {
     using namespace shaders;
     const Source sources[] = {
         {&programs_->colours, "colours.frag", {prelude, kCommon, kColoursFrag}},
-        {&programs_->taps, "taps.frag", {prelude, kCommon, kTapsFrag}},
         {&programs_->scaled, "scaled.frag", {prelude, kCommon, kScaledFrag}},
         {&programs_->pixel, "pixel.frag", {prelude, kCommon, kPixelFrag}},
         {&programs_->along, "crt_along.frag", {prelude, kCommon, kCrtLight, kCrtAlongFrag}},
@@ -219,7 +215,6 @@ bool GlRenderer::build(std::string& whyNot) {
     for (const GLuint program : {programs_->scaled, programs_->pixel}) {
         api_.UseProgram(program);
         setInt(api_, program, "uColours", kColoursUnit);
-        setInt(api_, program, "uTaps", kTapsUnit);
     }
 
     api_.GetIntegerv(kMaxTextureSize, &maxTextureSize_);
@@ -229,7 +224,10 @@ bool GlRenderer::build(std::string& whyNot) {
     api_.ActiveTexture(kTexture0 + kDacUnit);
     dacTexture_ = makeTexture(api_, kRgb8ui, kRgbInteger, 256, 1);
     api_.ActiveTexture(kTexture0 + kColoursUnit);
-    coloursTexture_ = makeTexture(api_, kRgba8ui, kRgbaInteger, kSourceWidth, kSourceHeight);
+    coloursTexture_ = makeTexture(api_, kRgba8, kRgba, kSourceWidth, kSourceHeight);
+    // sharp and smooth fetch it filtered; pixel reads it texel by texel, where filtering plays no part
+    api_.TexParameteri(kTexture2D, kTextureMinFilter, static_cast<GLint>(kLinear));
+    api_.TexParameteri(kTexture2D, kTextureMagFilter, static_cast<GLint>(kLinear));
     api_.ActiveTexture(kTexture0 + kBlurSourceUnit);
     glowScratch_ = makeTexture(api_, kRgba32ui, kRgbaInteger, kGlowWidth, kGlowHeight);
     api_.ActiveTexture(kTexture0 + kGlowUnit);
@@ -287,9 +285,15 @@ void GlRenderer::resize(int width, int height) {
         case Filter::Sharp:
         case Filter::Smooth: {
             const Prescale s = drawn_ == Filter::Sharp ? prescaleFor(area.width, area.height) : Prescale{1, 1};
-            api_.UseProgram(programs_->scaled);
-            setRect(api_, programs_->scaled, area, height);
-            drawTaps(area, s);
+            const GLuint p = programs_->scaled;
+            const float enlargedX = static_cast<float>(kSourceWidth * s.sx);
+            const float enlargedY = static_cast<float>(kSourceHeight * s.sy);
+            api_.UseProgram(p);
+            setRect(api_, p, area, height);
+            api_.Uniform4f(api_.GetUniformLocation(p, "uTapScale"), enlargedX / static_cast<float>(area.width),
+                           enlargedY / static_cast<float>(area.height), static_cast<float>(s.sx),
+                           static_cast<float>(s.sy));
+            api_.Uniform2f(api_.GetUniformLocation(p, "uEnlarged"), enlargedX, enlargedY);
             break;
         }
         case Filter::Pixel: {
@@ -369,24 +373,6 @@ void GlRenderer::resize(int width, int height) {
     }
 }
 
-// The sharp and smooth looks' taps for the area, into tapsTexture_ (made wider when it must be).
-void GlRenderer::drawTaps(const Rect& area, Prescale prescale) {
-    const int width = std::max(area.width, area.height);
-    if (width > tapsWidth_) {
-        if (tapsTexture_ != 0) api_.DeleteTextures(1, &tapsTexture_);
-        api_.ActiveTexture(kTexture0 + kTapsUnit);
-        tapsTexture_ = makeTexture(api_, kRgba32i, kRgbaInteger, width, 2);
-        tapsWidth_ = width;
-    }
-    api_.BindFramebuffer(kFramebuffer, framebuffer_);
-    api_.FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, tapsTexture_, 0);
-    api_.Viewport(0, 0, width, 2);
-    api_.UseProgram(programs_->taps);
-    api_.Uniform4i(api_.GetUniformLocation(programs_->taps, "uTapSizes"), area.width, area.height, prescale.sx,
-                   prescale.sy);
-    api_.DrawArrays(kTriangles, 0, 3);
-}
-
 void GlRenderer::drawCrtPasses() {
     api_.BindFramebuffer(kFramebuffer, framebuffer_);
     const auto pass = [&](GLuint program, GLuint target, int width, int height) {
@@ -433,9 +419,11 @@ void GlRenderer::draw(const std::uint8_t* indices, const std::array<std::uint8_t
     api_.BindTexture(kTexture2D, dacTexture_);
     api_.TexSubImage2D(kTexture2D, 0, 0, 0, 256, 1, kRgbInteger, kUnsignedByte, dac.data());
     api_.PixelStorei(kUnpackAlignment, alignment);
-    const std::pair<Unit, GLuint> bound[] = {{kColoursUnit, coloursTexture_}, {kTapsUnit, tapsTexture_},
-                                             {kAlongUnit, alongTexture_},     {kRowsUnit, rowsTexture_},
-                                             {kColumnsUnit, columnsTexture_}, {kGlowUnit, glowTexture_}};
+    const std::pair<Unit, GLuint> bound[] = {{kColoursUnit, coloursTexture_},
+                                             {kAlongUnit, alongTexture_},
+                                             {kRowsUnit, rowsTexture_},
+                                             {kColumnsUnit, columnsTexture_},
+                                             {kGlowUnit, glowTexture_}};
     for (const auto& [unit, texture] : bound) {
         api_.ActiveTexture(kTexture0 + unit);
         api_.BindTexture(kTexture2D, texture);

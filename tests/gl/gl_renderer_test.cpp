@@ -2,12 +2,18 @@
 // drawn and where it falls back, on two refreshes: every pixel a random colour of a random DAC
 // (edges everywhere, every DAC level) and a frame of the show (kurttu's, from the bundled data).
 //
-// The tolerance: sharp, smooth and pixel are integer arithmetic in the shaders, the processor's
-// own taps and rounding, so they must match byte for byte. crt is float arithmetic with the same
-// numbers in the same order, but a GPU's exp, sqrt and division are not correctly rounded and it
-// may fuse a multiply and an add; those differences of a few units in the last place move a byte
-// only where the value lies near a rounding edge, so a channel may be one level off, and no more
-// than a small share of them.
+// The tolerances: pixel is the DAC's bytes copied, so it must match byte for byte. sharp and
+// smooth are one bilinear fetch by the GPU's texture unit, which weighs the two pixels on either
+// side in its own fixed point (8 bits on llvmpipe and SwiftShader) and rounds once where the
+// processor rounds its weights to 256ths and rounds once along and once down: measured on these
+// refreshes under llvmpipe, sharp is at most 1 level off in at most 11.8% of the channels (none at
+// whole-multiple sizes, where no two source pixels are blended), smooth, which blends everywhere,
+// at most 2 levels off in at most 19.6%; the bounds sit just above (1 level and 15%; 2 levels and
+// 25%), so a wrong position (a column or a line off) still fails by far. crt is float arithmetic
+// with the same numbers in the same order, but a GPU's exp, sqrt and division are not correctly
+// rounded and it may fuse a multiply and an add; those differences of a few units in the last
+// place move a byte only where the value lies near a rounding edge, so a channel may be one level
+// off, and no more than a small share of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,8 +127,15 @@ void drawsAsTheProcessor(GlDialect dialect) {
                     EXPECT_LE(d.off, want.size() / 100) << where;
                     std::cout << "crt " << s.width << "x" << s.height << ", " << r.name << ": " << d.off << " of "
                               << want.size() << " channels one level off\n";
-                } else {
+                } else if (presenter.drawn() == Filter::Pixel) {
                     EXPECT_EQ(d.off, 0u) << where;
+                } else {
+                    const bool sharp = presenter.drawn() == Filter::Sharp;
+                    EXPECT_LE(d.worst, sharp ? 1 : 2) << where;
+                    EXPECT_LE(d.off, sharp ? want.size() * 3 / 20 : want.size() / 4) << where;
+                    std::cout << app::present::filterName(presenter.drawn()) << " " << s.width << "x" << s.height
+                              << ", " << r.name << ": " << d.off << " of " << want.size() << " channels off, by up to "
+                              << d.worst << "\n";
                 }
             }
         }

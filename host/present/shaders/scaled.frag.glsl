@@ -1,32 +1,28 @@
-// The sharp and smooth looks, exactly as app::Scaler draws them: the picture enlarged by whole
-// factors (1 x 1 for smooth) and then scaled bilinearly to the 4:3 area, with the same integer
-// taps (taps.frag.glsl) and the same rounding, so the bytes match the processor's.
-uniform highp usampler2D uColours;  // 320 x 400, the pixels' 8-bit colours (colours.frag.glsl)
-uniform highp isampler2D uTaps;     // the columns' and the rows' taps
+// The sharp and smooth looks as app::Scaler draws them: the picture enlarged by whole factors
+// (1 x 1 for smooth) and then scaled bilinearly to the 4:3 area. The enlarged picture is never
+// made: output pixel o samples it at its centre, between the enlarged pixels on either side, and
+// when those two are copies of one source pixel the sample is that pixel; otherwise it lies
+// between two neighbouring source pixels at the same weight. So one bilinear fetch of the 320 x
+// 400 colours at the matching source position draws it. The GPU weighs the two in its own fixed
+// point (8 bits on llvmpipe and SwiftShader) where Scaler rounds its weights to 256ths and rounds
+// once along and once down, so a channel may be a level or two away from the processor's.
+uniform highp sampler2D uColours;  // 320 x 400, the pixels' 8-bit colours, filtered LINEAR
+uniform vec4 uTapScale;            // along, down: enlarged pixels per output pixel; the whole factors
+uniform vec2 uEnlarged;            // the enlarged picture's width and height
 
 layout(location = 0) out vec4 fragColor;
 
-// One source line filtered along: each channel times 256. The arithmetic is Scaler's integer
-// arithmetic in floats, exact as every value stays below 2^24.
-vec3 alongLine(int line, ivec3 column) {
-    vec3 a = vec3(texelFetch(uColours, ivec2(column.x, line), 0).rgb);
-    vec3 b = vec3(texelFetch(uColours, ivec2(column.y, line), 0).rgb);
-    float w = float(column.z);
-    return a * (256.0 - w) + b * w;
+// Where output pixels `o` sample the source, in source pixels from its left or top edge.
+vec2 sourceAt(vec2 o) {
+    vec2 pos = max((o + 0.5) * uTapScale.xy - 0.5, 0.0);
+    vec2 i0 = min(floor(pos), uEnlarged - 1.0);
+    vec2 weight = pos - i0;
+    vec2 first = floor(i0 / uTapScale.zw + 1e-4);
+    vec2 second = floor(min(i0 + 1.0, uEnlarged - 1.0) / uTapScale.zw + 1e-4);
+    return first + 0.5 + (second - first) * clamp(weight, 0.0, 1.0);
 }
 
 void main() {
-    ivec2 p = rectPixel();
-    ivec3 column = texelFetch(uTaps, ivec2(p.x, 0), 0).xyz;
-    ivec3 row = texelFetch(uTaps, ivec2(p.y, 1), 0).xyz;
-    vec3 a = alongLine(row.x, column);
-    vec3 rgb;
-    if (row.z == 0) {
-        rgb = floor((a + 128.0) / 256.0);
-    } else {
-        vec3 b = alongLine(row.y, column);
-        float w = float(row.z);
-        rgb = floor((a * (256.0 - w) + b * w + 32768.0) / 65536.0);
-    }
-    fragColor = vec4((rgb + 0.25) / 255.0, 1.0);
+    vec2 source = sourceAt(vec2(rectPixel()));
+    fragColor = vec4(texture(uColours, source / vec2(320.0, 400.0)).rgb, 1.0);
 }
