@@ -291,8 +291,8 @@ void GlRenderer::resize(int width, int height) {
             api_.UseProgram(p);
             setRect(api_, p, area, height);
             api_.Uniform4f(api_.GetUniformLocation(p, "uTapScale"), enlargedX / static_cast<float>(area.width),
-                           enlargedY / static_cast<float>(area.height), static_cast<float>(s.sx),
-                           static_cast<float>(s.sy));
+                           enlargedY / static_cast<float>(area.height), 1.0f / static_cast<float>(s.sx),
+                           1.0f / static_cast<float>(s.sy));
             api_.Uniform2f(api_.GetUniformLocation(p, "uEnlarged"), enlargedX, enlargedY);
             break;
         }

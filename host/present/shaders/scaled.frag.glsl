@@ -7,7 +7,7 @@
 // point (8 bits on llvmpipe and SwiftShader) where Scaler rounds its weights to 256ths and rounds
 // once along and once down, so a channel may be a level or two away from the processor's.
 uniform highp sampler2D uColours;  // 320 x 400, the pixels' 8-bit colours, filtered LINEAR
-uniform vec4 uTapScale;            // along, down: enlarged pixels per output pixel; the whole factors
+uniform vec4 uTapScale;            // along, down: enlarged pixels per output pixel; 1 / the whole factors
 uniform vec2 uEnlarged;            // the enlarged picture's width and height
 
 layout(location = 0) out vec4 fragColor;
@@ -17,12 +17,14 @@ vec2 sourceAt(vec2 o) {
     vec2 pos = max((o + 0.5) * uTapScale.xy - 0.5, 0.0);
     vec2 i0 = min(floor(pos), uEnlarged - 1.0);
     vec2 weight = pos - i0;
-    vec2 first = floor(i0 / uTapScale.zw + 1e-4);
-    vec2 second = floor(min(i0 + 1.0, uEnlarged - 1.0) / uTapScale.zw + 1e-4);
+    // Whole numbers over a whole factor f land on a whole number or at least 1 / f below the next:
+    // a thousandth up makes the floor right whatever the product's rounding.
+    vec2 first = floor(i0 * uTapScale.zw + 1e-3);
+    vec2 second = floor(min(i0 + 1.0, uEnlarged - 1.0) * uTapScale.zw + 1e-3);
     return first + 0.5 + (second - first) * clamp(weight, 0.0, 1.0);
 }
 
 void main() {
     vec2 source = sourceAt(vec2(rectPixel()));
-    fragColor = vec4(texture(uColours, source / vec2(320.0, 400.0)).rgb, 1.0);
+    fragColor = vec4(textureLod(uColours, source / vec2(320.0, 400.0), 0.0).rgb, 1.0);
 }
