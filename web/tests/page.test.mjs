@@ -364,10 +364,19 @@ test('every documented key reaches the show and the host in the page as the tabl
 // The picture through WebGL 2 (web/page_picture.cpp and the GPU renderer the window uses too): a
 // refresh of the show drawn by the page with each filter, chosen on the page's select, read back
 // and compared with the processor's picture of the same size (present_reference, of the native
-// build). sharp, pixel and smooth are the processor's integer arithmetic in the shaders: byte for
-// byte. crt is float arithmetic in the same order, but a GPU's exp, sqrt and division are not
-// correctly rounded, so a channel may be one level off, on under 1 % of them (as under Mesa in
-// tests/gl).
+// build). pixel copies the DAC's bytes: byte for byte. sharp and smooth are one bilinear fetch by
+// the GPU, which weighs the two pixels on either side in its own fixed point (8 bits in
+// SwiftShader) and rounds once where the processor rounds its weights to 256ths and rounds along
+// and then down: sharp a level off at most, smooth two, on a share of the channels measured here
+// and under Mesa in tests/gl, with the bounds just above (see TOLERANCE). crt is float arithmetic
+// in the same order, but a GPU's exp, sqrt and division are not correctly rounded, so a channel
+// may be one level off, on under 1 % of them (as under Mesa in tests/gl).
+// The most a channel may be off and the share of channels that may be.
+const TOLERANCE = {
+  sharp: { worst: 1, share: 0.15 },
+  smooth: { worst: 2, share: 0.25 },
+  crt: { worst: 1, share: 0.01 },
+};
 const referenceTool = process.env.DEMO33_PRESENT_REFERENCE || path.join(root, 'build/bin/present_reference');
 const REFERENCE_REFRESH = 3300;
 
@@ -461,10 +470,11 @@ test('each filter chosen on the page is drawn with WebGL 2 as the processor draw
       assert.equal(want.filters[name].drawn, name, `${name} is drawn at ${width} x ${height}`);
       const d = difference(got.rgb, want.filters[name].rgb);
       t.diagnostic(`${name} at ${width} x ${height}: ${d.off} channels differ, by up to ${d.worst}`);
-      if (name === 'crt') {
-        assert.ok(d.worst <= 1 && d.off <= got.rgb.length / 100, `${name}: ${JSON.stringify(d)}`);
-      } else {
+      if (name === 'pixel') {
         assert.deepEqual(d, { off: 0, worst: 0 }, name);
+      } else {
+        const bound = TOLERANCE[name];
+        assert.ok(d.worst <= bound.worst && d.off <= got.rgb.length * bound.share, `${name}: ${JSON.stringify(d)}`);
       }
     }
     assert.equal((await pageState(page)).errors, '', 'nothing said about the picture');
