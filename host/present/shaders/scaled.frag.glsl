@@ -25,6 +25,9 @@ vec2 sourceAt(vec2 o) {
 }
 
 void main() {
-    vec2 source = sourceAt(vec2(rectPixel()));
+    vec2 o = vec2(rectPixel());
+    // Whole factors of 1 (smooth, and sharp on small outputs): every output pixel blends the two
+    // source pixels around its centre, and the texture's clamp to its edges is Scaler's clamp.
+    vec2 source = uTapScale.zw == vec2(1.0) ? (o + 0.5) * uTapScale.xy : sourceAt(o);
     fragColor = vec4(textureLod(uColours, source / vec2(320.0, 400.0), 0.0).rgb, 1.0);
 }
