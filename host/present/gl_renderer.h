@@ -2,8 +2,9 @@
 // The looks (filter.h) drawn by the graphics processor: the window's and the page's picture. Each
 // refresh goes up as it is, the 320 x 400 indices and the 768-byte 6-bit DAC, and the shaders do
 // the rest: the DAC's colours as the processor makes them, the placement (displayRect) and the
-// filter, with the processor's own numbers (Presenter is the reference: sharp, smooth and pixel
-// come out byte for byte the same, crt within a few levels from the GPU's float arithmetic).
+// filter, with the processor's own numbers (Presenter is the reference: pixel comes out byte for
+// byte the same; sharp and smooth, one bilinear fetch by the GPU, within one and two levels; crt
+// within a few levels from the GPU's float arithmetic).
 //
 // No SDL and no system GL headers: the GL functions come through the caller's loader (gl_api.h),
 // and the shaders are one set of GLSL ES 3.00 sources (shaders/) given the version line of the
