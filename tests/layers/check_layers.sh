@@ -1,7 +1,7 @@
 #!/bin/sh
 # The map's rules that a machine can check, run with the suite so that they stay true:
 # - which folders may include which (a folder includes only itself and the layers below it);
-# - where SDL, libopenmpt and ffmpeg may appear;
+# - where SDL, libopenmpt, ffmpeg and OpenGL's headers may appear;
 # - no conditional compilation in the show's code outside the files with a vectorised form.
 # Usage: check_layers.sh SOURCE_ROOT. Names every line out of place and fails if there is one.
 set -u
@@ -51,6 +51,7 @@ done >>"${TMPDIR:-/tmp}/layers.$$" <<'RULES'
 #[[:space:]]*include[[:space:]]*<libopenmpt%^(platform/openmpt_music\.cpp|tools/music/render\.cpp)$%libopenmpt is included only by the music player of platform/ and the music tool's renderer
 #[[:space:]]*include[[:space:]]*<(libav|libsw)%^$%ffmpeg's libraries are never linked: ffmpeg runs as a child process
 "ffmpeg"%^app/record/ffmpeg_[a-z_]+\.cpp$%the ffmpeg program is found and started only by app/record/ffmpeg_*
+#[[:space:]]*include[[:space:]]*<(GL|GLES[0-9]*|EGL|KHR)/%^(app/[a-z_/]+|web/page_picture)\.(cpp|h)$%OpenGL's own headers only at the edge (the window, the page's picture): the renderer declares what it uses in host/present/gl_api.h
 RULES
 
 # The show's code is the same on every system: conditional compilation only where a loop has a
