@@ -11,7 +11,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 libxmp-dev ffmpeg fonts-dejavu-core
 clang libclang-rt-14-dev clang-format
 desktop-file-utils appstream man-db file
-xvfb x11-utils xdotool"
+xvfb x11-utils xdotool libgl1-mesa-dri"
 case " $* " in *" --package "*) PACKAGES="$PACKAGES lintian zip unzip" ;; esac
 . "$(dirname "$0")/apt.sh"
 install_missing $PACKAGES
