@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace app::present {
 
@@ -166,6 +167,10 @@ CrtUniforms crtUniforms(const CrtParams& p, int width, int height) {
     return u;
 }
 
+GlowKernels glowKernels(const CrtParams& params) {
+    return {gaussianKernel(params.glowSigma / (4.0f * kPixelAspect)), gaussianKernel(params.glowSigma / 4.0f)};
+}
+
 CrtScaler::CrtScaler(int width, int height, const CrtParams& params)
     : params_(params), u_(crtUniforms(params, width, height)), width_(width), height_(height) {
     if (!u_.drawable) throw std::invalid_argument("the crt look needs more output rows per source line");
@@ -249,8 +254,9 @@ CrtScaler::CrtScaler(int width, int height, const CrtParams& params)
     sourceLine_.assign(static_cast<std::size_t>(kSourceWidth + 1) * 3, 0.0f);
     glow_.assign(static_cast<std::size_t>(kGlowWidth) * kGlowHeight * 3, 0.0f);
     glowScratch_ = glow_;
-    glowKernelX_ = gaussianKernel(params_.glowSigma / (4.0f * kPixelAspect));
-    glowKernelY_ = gaussianKernel(params_.glowSigma / 4.0f);
+    GlowKernels kernels = glowKernels(params_);
+    glowKernelX_ = std::move(kernels.alongRows);
+    glowKernelY_ = std::move(kernels.downColumns);
     for (auto& l : lines_) l.assign(2 * static_cast<std::size_t>(padded_), 0.0f);
     for (auto& g : glowRows_) g.assign(static_cast<std::size_t>(padded_), 0.0f);
 }

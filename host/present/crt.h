@@ -76,6 +76,14 @@ struct CrtUniforms {
 };
 CrtUniforms crtUniforms(const CrtParams& params, int width, int height);
 
+// The glow's blur over its cells: normalised Gaussian kernels (three sigmas each side, at least
+// one cell), along the rows (a cell is four source pixels, each 5/3 of a line pitch wide) and down
+// the columns (four lines a cell).
+struct GlowKernels {
+    std::vector<float> alongRows, downColumns;
+};
+GlowKernels glowKernels(const CrtParams& params);
+
 class CrtScaler {
 public:
     static constexpr int kSourceWidth = Scaler::kSourceWidth;

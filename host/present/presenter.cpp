@@ -8,28 +8,30 @@ namespace app::present {
 Presenter::Presenter(int width, int height, Filter filter, const CrtParams& crt)
     : width_(width), height_(height), filter_(filter), drawn_(filter) {
     if (width < 1 || height < 1) throw std::invalid_argument("picture size must be at least 1 x 1");
-    char why[160] = "";
-    if (filter == Filter::Crt) {
-        const CrtUniforms u = crtUniforms(crt, width, height);
-        if (!u.drawable)
-            std::snprintf(why, sizeof why,
-                          "the crt filter needs %.1f output rows per source line, %d x %d gives %.2f: drawing sharp",
-                          static_cast<double>(crt.minRowsPerLine), width, height, static_cast<double>(u.rowsPerLine));
-    } else if (filter == Filter::Pixel && pixelFactors(width, height).sx < 1) {
-        std::snprintf(why, sizeof why,
-                      "the pixel filter needs a 4:3 area of at least 320 x 400, %d x %d is smaller: drawing sharp",
-                      width, height);
-    }
-    if (why[0] != '\0') {
-        fallbackReason_ = why;
-        drawn_ = Filter::Sharp;
-    }
+    drawn_ = drawnFilter(filter, width, height, crt, fallbackReason_);
     switch (drawn_) {
         case Filter::Sharp: scaler_.emplace(width, height); break;
         case Filter::Smooth: scaler_.emplace(width, height, Prescale{1, 1}); break;
         case Filter::Pixel: pixel_.emplace(width, height); break;
         case Filter::Crt: crt_ = std::make_unique<CrtScaler>(width, height, crt); break;
     }
+}
+
+Filter drawnFilter(Filter filter, int width, int height, const CrtParams& crt, std::string& why) {
+    char line[160] = "";
+    if (filter == Filter::Crt) {
+        const CrtUniforms u = crtUniforms(crt, width, height);
+        if (!u.drawable)
+            std::snprintf(line, sizeof line,
+                          "the crt filter needs %.1f output rows per source line, %d x %d gives %.2f: drawing sharp",
+                          static_cast<double>(crt.minRowsPerLine), width, height, static_cast<double>(u.rowsPerLine));
+    } else if (filter == Filter::Pixel && pixelFactors(width, height).sx < 1) {
+        std::snprintf(line, sizeof line,
+                      "the pixel filter needs a 4:3 area of at least 320 x 400, %d x %d is smaller: drawing sharp",
+                      width, height);
+    }
+    why = line;
+    return why.empty() ? filter : Filter::Sharp;
 }
 
 Presenter::~Presenter() = default;

@@ -47,6 +47,11 @@ private:
     std::unique_ptr<CrtScaler> crt_;
 };
 
+// The filter drawn for `filter` at an output of width x height: the filter itself, or sharp where
+// it cannot be drawn, with the line that says why in `why` (emptied when it is drawn as asked).
+// Presenter and the GPU renderer (gl_renderer.h) both follow it.
+Filter drawnFilter(Filter filter, int width, int height, const CrtParams& crt, std::string& why);
+
 // The RGB bytes of `count` pixels as 32-bit ARGB (alpha opaque), or as R, G, B, A bytes.
 void rgbToArgb(const std::uint8_t* rgb, std::size_t count, std::uint32_t* out);
 void rgbToRgba(const std::uint8_t* rgb, std::size_t count, std::uint8_t* out);

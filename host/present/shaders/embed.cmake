@@ -1,0 +1,21 @@
+# Writes the shader sources into one C++ header, each file as a raw string named after it
+# (crt_along.frag.glsl: kCrtAlongFrag), so the program carries its shaders and reads no file.
+# cmake -DOUTPUT=header -DSOURCES="a.glsl;b.glsl" -P embed.cmake
+set(text "// Written by host/present/shaders/embed.cmake from the shaders beside it: edit those.\n#pragma once\n\n")
+string(APPEND text "namespace app::present::shaders {\n\n")
+foreach(source IN LISTS SOURCES)
+  get_filename_component(name ${source} NAME)
+  string(REGEX REPLACE "\\.glsl$" "" base ${name})
+  string(REGEX REPLACE "[._]" ";" parts ${base})
+  set(identifier k)
+  foreach(part IN LISTS parts)
+    string(SUBSTRING ${part} 0 1 first)
+    string(SUBSTRING ${part} 1 -1 rest)
+    string(TOUPPER ${first} first)
+    string(APPEND identifier ${first}${rest})
+  endforeach()
+  file(READ ${source} content)
+  string(APPEND text "inline constexpr char ${identifier}[] = R\"glsl(${content})glsl\";\n\n")
+endforeach()
+string(APPEND text "}  // namespace app::present::shaders\n")
+file(WRITE ${OUTPUT} "${text}")
