@@ -19,6 +19,12 @@ namespace {
 
 constexpr Size kRoomyDesktop{1920, 1080};
 
+// SDL's drivers that draw where nobody sees (asked for by tests): no OpenGL there.
+bool unseenDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 // Starts SDL's video for a display someone can see; false with `error` set when there is none.
 bool startVideo(std::string& error) {
     int started = 0;
@@ -33,10 +39,8 @@ bool startVideo(std::string& error) {
         return false;
     }
     // With no display SDL falls back to drawing off screen: nobody would see the show.
-    const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(asked && std::strcmp(asked, driver) == 0)) {
+    if (unseenDriver() && !(asked && std::strcmp(asked, SDL_GetCurrentVideoDriver()) == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         error = "no display found";
         return false;
@@ -88,7 +92,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
     std::string whyNoGl;
     if (const char* no = SDL_getenv(kNoGlVariable); no && *no) {
         whyNoGl = std::string(kNoGlVariable) + " is set";
-    } else {
+    } else if (!unseenDriver()) {
         requestGlContext();
         win->window_ = create(SDL_WINDOW_OPENGL);
         if (!win->window_)
@@ -107,7 +111,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& 
         }
         win->view_ = openRendererView(win->window_, options.vsync, options.filter, error);
         if (!win->view_) return nullptr;
-        std::cerr << "demo33: no OpenGL for the window (" << whyNoGl << "): drawing through SDL's renderer\n";
+        if (!whyNoGl.empty())
+            std::cerr << "demo33: no OpenGL for the window (" << whyNoGl << "): drawing through SDL's renderer\n";
     }
     setIcon(win->window_);
     win->indices_.resize(platform::Vga::kPixels);

@@ -38,7 +38,8 @@ class SdlWindow {
 public:
     // Opens the window, at --window's size (brought within the desktop) or the default size rule's
     // (host/scaler.h), saving screenshots in `screenshotDir`; nullptr with `error` set when no
-    // display can be opened. A line on stderr says when it draws without OpenGL, and why.
+    // display can be opened. A line on stderr says when it draws without OpenGL, and why (SDL's
+    // dummy and offscreen drivers, which only tests ask for, have none and draw without a word).
     static std::unique_ptr<SdlWindow> open(const Options& options, std::string& error,
                                            const std::filesystem::path& screenshotDir = ".");
     ~SdlWindow();
