@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs every Debian package the project needs to build, play, test and record.
+# Installs every Debian package the project needs to build, play, test and record (Xvfb and
+# Mesa's software OpenGL for the window's and the GPU renderer's tests among them).
 # Safe to run again: packages already present are left alone.
 # With --web it then sets up and builds the web version too (scripts/setup-web.sh, build-web.sh).
 # With --package it adds what making and checking the release packages needs beyond the suite
@@ -11,7 +12,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 libxmp-dev ffmpeg fonts-dejavu-core
 clang libclang-rt-14-dev clang-format
 desktop-file-utils appstream man-db file
-xvfb x11-utils xdotool libgl1-mesa-dri"
+xvfb x11-utils xdotool libgl1 libglx-mesa0 libegl1 libegl-mesa0 libgl1-mesa-dri"
 case " $* " in *" --package "*) PACKAGES="$PACKAGES lintian zip unzip" ;; esac
 . "$(dirname "$0")/apt.sh"
 install_missing $PACKAGES

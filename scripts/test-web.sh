@@ -11,7 +11,7 @@ sh scripts/setup-web.sh
 if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO33_WERROR=ON
 fi
-cmake --build build -j 2 --target demo33 demo33_data piisli_s3m
+cmake --build build -j 2 --target demo33 demo33_data piisli_s3m present_reference
 sh scripts/build-web.sh
 if [ "${1:-}" = "--bundle" ]; then
     version=$(sed -n 's/^project(demo33 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

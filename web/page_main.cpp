@@ -2,8 +2,8 @@
 // module's file system and calls main with the arguments its query string gives (one rule,
 // web/page/query.js); from then on this front end parses them with the program's own command line
 // (host/command_line.h, in the page's terms), builds a session and, at every music refresh, shows
-// the picture on the canvas, hands the page's key events to the shared keyboard (host/keys.h),
-// feeds the music to WebAudio and paces with the shared pacer, whose waits give the browser its
+// the picture on the canvas (page_picture.h: WebGL 2 and the filter chosen), hands the page's key events to the shared
+// keyboard (host/keys.h), feeds the music to WebAudio and paces with the shared pacer, whose waits give the browser its
 // turn (emscripten_sleep under ASYNCIFY), so the show's loops keep their shape.
 //
 // Before main, the page asks the module for what it must not write again (demo33_facts: the data
@@ -25,21 +25,19 @@
 #include <vector>
 
 #include "demo33/facts.h"
-#include "host/argb.h"
 #include "host/command_line.h"
 #include "host/keys.h"
 #include "host/options.h"
 #include "host/pacer.h"
+#include "host/present/filter.h"
 #include "host/session.h"
 #include "host/stages.h"
+#include "page_picture.h"
 #include "platform/machine.h"
 #include "platform/openmpt_music.h"
 
 // The page's side. `Module.page` is the object the page passed when it created the module.
 // clang-format off
-EM_JS(void, js_present, (const std::uint8_t* rgba, int width, int height), {
-    Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
-});
 // The next key event of the page (usage | down << 16 | repeat << 17 | alt << 18), -1 when none.
 EM_JS(int, js_take_key_event, (), { return Module.page.takeKeyEvent(); });
 // A key event as the show and the host took it: for the page's record (window.demo33.keys).
@@ -208,7 +206,8 @@ int runShow(const app::Options& options, std::ostream& out, std::ostream& errors
     app::PresentGate gate;
     app::KeyLatch latch;
     std::vector<std::uint8_t> indices(platform::Vga::kPixels);
-    std::vector<std::uint8_t> rgba(platform::Vga::kPixels * 4);
+    app::PagePicture& picture = app::PagePicture::get();
+    picture.setFilter(options.filter);
     std::chrono::nanoseconds lastTurn = now();
 
     // The page's stages (host/stages.h gives their order).
@@ -232,8 +231,7 @@ int runShow(const app::Options& options, std::ostream& out, std::ostream& errors
         if (!gate.due()) return;
         if (!options.headless) {
             r.machine.picture(indices.data());
-            app::rgbaPicture(indices.data(), indices.size(), r.machine.dac.table(), rgba.data());
-            js_present(rgba.data(), platform::Vga::kWidth, platform::Vga::kHeight);
+            picture.show(indices.data(), r.machine.dac.table());
         }
         js_status(r.info.pos, r.info.row, static_cast<double>(r.machine.refreshCount), r.machine.scene.c_str());
     });
@@ -275,7 +273,7 @@ void json(std::string& out, std::string_view text) {
 // What the page needs from the show and the shared host, so that it writes none of it again:
 // {"files": [archive, module], "sampleRate": 44100, "keys": {"KeyA": 4, ...} (KeyboardEvent.code
 // to the key's usage), "hostKeys": [{"usage", "alt", "key", "label", "what"}, ...] (those the page
-// has)}.
+// has), "filters": ["sharp", ...] (the looks, in the order the page lists them), "defaultFilter"}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* demo33_facts() {
     static std::string facts;
     if (!facts.empty()) return facts.c_str();
@@ -306,7 +304,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* demo33_facts() {
         json(facts, b.what);
         facts += '}';
     }
-    facts += "]}";
+    facts += "],\"filters\":[";
+    first = true;
+    for (const std::string_view name : app::present::filterNames()) {
+        if (!std::exchange(first, false)) facts += ',';
+        json(facts, name);
+    }
+    facts += "],\"defaultFilter\":";
+    json(facts, app::present::filterName(app::present::kDefaultFilter));
+    facts += '}';
     return facts.c_str();
 }
 
@@ -337,6 +343,7 @@ int main(int argc, char** argv) {
         errors << "demo33: " << e.what() << '\n';
         code = 1;
     }
+    app::PagePicture::get().release();
     out.flush();
     errors.flush();
     js_finished(code);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,17 @@ constexpr int kGlowHeight = CrtScaler::kGlowHeight;
 constexpr int kMaxKernel = 65;
 
 // Texture units: each pass samples only units no pass draws into at the same time.
-enum Unit : int { kIndicesUnit, kDacUnit, kAlongUnit, kGlowUnit, kBlurSourceUnit, kColoursUnit, kTapsUnit };
+enum Unit : int {
+    kIndicesUnit,
+    kDacUnit,
+    kAlongUnit,
+    kGlowUnit,
+    kBlurSourceUnit,
+    kColoursUnit,
+    kTapsUnit,
+    kRowsUnit,
+    kColumnsUnit
+};
 
 // The first line of a driver's log, for a one-line message.
 std::string firstLine(std::string log) {
@@ -54,8 +65,10 @@ std::string firstLine(std::string log) {
 }  // namespace
 
 struct GlRenderer::Programs {
-    GLuint colours = 0, taps = 0, scaled = 0, pixel = 0, along = 0, glowCells = 0, blur = 0, crt = 0;
-    std::array<GLuint*, 8> all() { return {&colours, &taps, &scaled, &pixel, &along, &glowCells, &blur, &crt}; }
+    GLuint colours = 0, taps = 0, scaled = 0, pixel = 0, along = 0, glowCells = 0, blur = 0, crtRows = 0, crt = 0;
+    std::array<GLuint*, 9> all() {
+        return {&colours, &taps, &scaled, &pixel, &along, &glowCells, &blur, &crtRows, &crt};
+    }
 };
 
 GlRenderer::GlRenderer(const Api& api, GlDialect dialect)
@@ -64,8 +77,8 @@ GlRenderer::GlRenderer(const Api& api, GlDialect dialect)
 GlRenderer::~GlRenderer() {
     for (GLuint* program : programs_->all())
         if (*program != 0) api_.DeleteProgram(*program);
-    const GLuint textures[] = {indexTexture_, dacTexture_,  coloursTexture_, tapsTexture_,
-                               alongTexture_, glowTexture_, glowScratch_};
+    const GLuint textures[] = {indexTexture_, dacTexture_,  coloursTexture_, tapsTexture_,   alongTexture_,
+                               glowTexture_,  glowScratch_, rowsTexture_,    columnsTexture_};
     for (const GLuint t : textures)
         if (t != 0) api_.DeleteTextures(1, &t);
     if (framebuffer_ != 0) api_.DeleteFramebuffers(1, &framebuffer_);
@@ -176,6 +189,7 @@ bool GlRenderer::build(std::string& whyNot) {
         {&programs_->along, "crt_along.frag", {prelude, kCommon, kCrtLight, kCrtAlongFrag}},
         {&programs_->glowCells, "crt_glow.frag", {prelude, kCommon, kCrtLight, kCrtGlowFrag}},
         {&programs_->blur, "crt_blur.frag", {prelude, kCommon, kCrtLight, kCrtBlurFrag}},
+        {&programs_->crtRows, "crt_rows.frag", {prelude, kCommon, kCrtRowsFrag}},
         {&programs_->crt, "crt.frag", {prelude, kCommon, kCrtLight, kCrtFrag}},
     };
     bool ok = true;
@@ -198,6 +212,8 @@ bool GlRenderer::build(std::string& whyNot) {
     api_.UseProgram(programs_->crt);
     setInt(api_, programs_->crt, "uAlong", kAlongUnit);
     setInt(api_, programs_->crt, "uGlow", kGlowUnit);
+    setInt(api_, programs_->crt, "uRows", kRowsUnit);
+    setInt(api_, programs_->crt, "uColumns", kColumnsUnit);
     api_.UseProgram(programs_->blur);
     setInt(api_, programs_->blur, "uSource", kBlurSourceUnit);
     for (const GLuint program : {programs_->scaled, programs_->pixel}) {
@@ -309,9 +325,10 @@ void GlRenderer::resize(int width, int height) {
             blurRows_ = kernelOf(k.alongRows);
             blurColumns_ = kernelOf(k.downColumns);
 
-            api_.UseProgram(programs_->crt);
-            const GLuint p = programs_->crt;
-            setRect(api_, p, area, height);
+            // Each row's and each column's numbers, once for this size.
+            const GLuint p = programs_->crtRows;
+            api_.UseProgram(p);
+            setInt2(api_, p, "uAreaSize", area.width, area.height);
             setFloat(api_, p, "uRowsPerLine", u.rowsPerLine);
             setFloat(api_, p, "uBeamDark", crt_.beamDark);
             setFloat(api_, p, "uBeamBright", crt_.beamBright);
@@ -322,12 +339,30 @@ void GlRenderer::resize(int width, int height) {
             setFloat(api_, p, "uPictureGain", u.pictureGain);
             const int maskCell = std::max(1, static_cast<int>(std::lround(u.maskPeriod / 2.0f)));
             setInt(api_, p, "uMaskCell", crt_.mask == MaskKind::ShadowMask ? maskCell : 0);
+            api_.UseProgram(programs_->crt);
+            setRect(api_, programs_->crt, area, height);
 
-            if (alongWidth_ != area.width) {
-                if (alongTexture_ != 0) api_.DeleteTextures(1, &alongTexture_);
-                api_.ActiveTexture(kTexture0 + kAlongUnit);
-                alongTexture_ = makeTexture(api_, kRgba32ui, kRgbaInteger, area.width, kSourceHeight);
+            if (alongWidth_ != area.width || rowsHeight_ != area.height) {
+                const std::tuple<Unit, GLuint*, int, int> sized[] = {
+                    {kAlongUnit, &alongTexture_, area.width, kSourceHeight},
+                    {kRowsUnit, &rowsTexture_, area.height, 2},
+                    {kColumnsUnit, &columnsTexture_, area.width, 2}};
+                for (const auto& [unit, texture, w, h] : sized) {
+                    if (*texture != 0) api_.DeleteTextures(1, texture);
+                    api_.ActiveTexture(kTexture0 + unit);
+                    *texture = makeTexture(api_, kRgba32ui, kRgbaInteger, w, h);
+                }
                 alongWidth_ = area.width;
+                rowsHeight_ = area.height;
+            }
+            api_.BindFramebuffer(kFramebuffer, framebuffer_);
+            api_.UseProgram(p);
+            for (const int axis : {0, 1}) {
+                api_.FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D,
+                                          axis == 0 ? rowsTexture_ : columnsTexture_, 0);
+                api_.Viewport(0, 0, axis == 0 ? area.height : area.width, 2);
+                setInt(api_, p, "uAxis", axis);
+                api_.DrawArrays(kTriangles, 0, 3);
             }
             break;
         }
@@ -398,10 +433,9 @@ void GlRenderer::draw(const std::uint8_t* indices, const std::array<std::uint8_t
     api_.BindTexture(kTexture2D, dacTexture_);
     api_.TexSubImage2D(kTexture2D, 0, 0, 0, 256, 1, kRgbInteger, kUnsignedByte, dac.data());
     api_.PixelStorei(kUnpackAlignment, alignment);
-    const std::pair<Unit, GLuint> bound[] = {{kColoursUnit, coloursTexture_},
-                                             {kTapsUnit, tapsTexture_},
-                                             {kAlongUnit, alongTexture_},
-                                             {kGlowUnit, glowTexture_}};
+    const std::pair<Unit, GLuint> bound[] = {{kColoursUnit, coloursTexture_}, {kTapsUnit, tapsTexture_},
+                                             {kAlongUnit, alongTexture_},     {kRowsUnit, rowsTexture_},
+                                             {kColumnsUnit, columnsTexture_}, {kGlowUnit, glowTexture_}};
     for (const auto& [unit, texture] : bound) {
         api_.ActiveTexture(kTexture0 + unit);
         api_.BindTexture(kTexture2D, texture);

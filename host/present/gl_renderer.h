@@ -61,14 +61,15 @@ private:
     std::unique_ptr<Programs> programs_;
     gl::GLuint vertexArray_ = 0, framebuffer_ = 0;
     gl::GLuint indexTexture_ = 0, dacTexture_ = 0, coloursTexture_ = 0, tapsTexture_ = 0;
-    gl::GLuint alongTexture_ = 0, glowTexture_ = 0, glowScratch_ = 0;
+    gl::GLuint alongTexture_ = 0, glowTexture_ = 0, glowScratch_ = 0, rowsTexture_ = 0, columnsTexture_ = 0;
     int maxTextureSize_ = 0;
 
     Filter filter_ = kDefaultFilter, drawn_ = kDefaultFilter;
     CrtParams crt_;
     std::string fallbackReason_;
     int width_ = 0, height_ = 0;  // of the last draw; 0: worked out again at the next
-    int alongWidth_ = 0;          // alongTexture_'s width
+    int alongWidth_ = 0;          // alongTexture_'s and columnsTexture_'s width
+    int rowsHeight_ = 0;          // rowsTexture_'s width: the area's height
     int tapsWidth_ = 0;           // tapsTexture_'s
     // The glow's blur kernels as the shader takes them: the radius, the taps padded with zeros.
     std::pair<int, std::vector<float>> blurRows_, blurColumns_;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The map's rules that a machine can check, run with the suite so that they stay true:
 # - which folders may include which (a folder includes only itself and the layers below it);
-# - where SDL, OpenGL, libopenmpt and ffmpeg may appear;
+# - where SDL, libopenmpt, ffmpeg and OpenGL's headers may appear;
 # - no conditional compilation in the show's code outside the files with a vectorised form.
 # Usage: check_layers.sh SOURCE_ROOT. Names every line out of place and fails if there is one.
 set -u
@@ -48,10 +48,10 @@ while IFS='%' read -r pattern places rule; do
         grep -vE "$places" | sed "s#\$#: $rule#"
 done >>"${TMPDIR:-/tmp}/layers.$$" <<'RULES'
 #[[:space:]]*include[[:space:]]*<SDL%^app/(sdl_[a-z_]+|gl_[a-z_]+|keymap|run)\.(cpp|h)$%SDL is included only by the window, audio and key files of app/
-#[[:space:]]*include[[:space:]]*<(GL/|GLES[0-9]*/|EGL/|KHR/|SDL_opengl|OpenGL/)%^(app/(sdl|gl)_[a-z_]+|host/present/gl_[a-z_]+|web/[a-z_]+)\.(cpp|h)$%OpenGL is included only by the window's files of app/ and the GPU renderer; never by the show
 #[[:space:]]*include[[:space:]]*<libopenmpt%^(platform/openmpt_music\.cpp|tools/music/render\.cpp)$%libopenmpt is included only by the music player of platform/ and the music tool's renderer
 #[[:space:]]*include[[:space:]]*<(libav|libsw)%^$%ffmpeg's libraries are never linked: ffmpeg runs as a child process
 "ffmpeg"%^app/record/ffmpeg_[a-z_]+\.cpp$%the ffmpeg program is found and started only by app/record/ffmpeg_*
+#[[:space:]]*include[[:space:]]*<((GL|GLES[0-9]*|EGL|KHR|OpenGL)/|SDL_opengl)%^(app/(sdl|gl)_[a-z_]+|web/page_picture)\.(cpp|h)$%OpenGL's own headers only at the edge (the window's app/sdl_* and app/gl_* files, the page's picture): the renderer declares what it uses in host/present/gl_api.h
 RULES
 
 # The show's code is the same on every system: conditional compilation only where a loop has a

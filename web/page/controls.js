@@ -1,6 +1,6 @@
 // What the visitor sees around the picture: the start screen (what the show is, its keys, the
 // buttons, a message when something is wrong), the footer (the running scene, a status line, the
-// full screen button) and the end (the closing line the show wrote, and Play again).
+// filter, the full screen button) and the end (the closing line the show wrote, and Play again).
 import { keyboardLock } from './keys.js';
 
 const $ = (id) => document.getElementById(id);
@@ -59,6 +59,22 @@ export function makeControls() {
       $('again-nosound').addEventListener('click', () => handler(true));
     },
     onFullscreen(handler) { $('fullscreen').addEventListener('click', handler); },
+    // The looks the picture can be shown with (the module's names), the one chosen, and what a
+    // change does; the picture takes the keys again afterwards.
+    listFilters(names, chosen, handler) {
+      const select = $('filter');
+      select.textContent = '';
+      for (const name of names) {
+        const option = document.createElement('option');
+        option.value = option.textContent = name;
+        select.append(option);
+      }
+      select.value = chosen;
+      select.addEventListener('change', () => {
+        handler(select.value);
+        select.blur();
+      });
+    },
     scene(scene, paused) { $('scene').textContent = scene + (paused ? ' (paused)' : ''); },
     status(text) { $('status').textContent = text; },
     // The end: what the show wrote in text mode (its closing line), the exit code when it failed,

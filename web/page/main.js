@@ -22,11 +22,13 @@ const state = {
   keys: [],           // every key event as the module took it: {usage, down, host, bytes}
   output: '', errors: '', code: null, trace: null,
   refusal: null,      // the module's message for an address it cannot take
+  filter: null,       // the look the picture is shown with (?filter=, then the page's select)
 };
 window.demo33 = state;
 
 const controls = makeControls();
 const picture = makePicture(document.getElementById('stage'), document.getElementById('screen'));
+picture.onRedraw(() => { if (module) module._demo33_redraw(); });
 let facts = null, keys = null, data = null, module = null;
 
 function fail(text) {
@@ -37,7 +39,8 @@ function fail(text) {
 
 // The object the module's front end calls.
 const page = {
-  present: (rgba) => picture.present(rgba),
+  pictureSize: () => picture.size(),
+  pictureRgba: (rgba, width, height) => picture.presentRgba(rgba, width, height),
   takeKeyEvent: () => keys.takeKeyEvent(),
   keyTaken(usage, down, host, bytes) { state.keys.push({ usage, down, host, bytes }); },
   text(stream, text) {
@@ -90,6 +93,16 @@ async function load() {
   keys = makeKeys(document.getElementById('stage'), facts, () => state.phase === 'running');
   controls.listKeys(facts.hostKeys);
   controls.onFullscreen(() => keys.toggleFullscreen());
+  const asked = valueOf(search, 'filter');
+  const chooseFilter = (name) => {
+    state.filter = name;
+    module._demo33_set_filter(facts.filters.indexOf(name));
+  };
+  chooseFilter(facts.filters.includes(asked) ? asked : facts.defaultFilter);
+  controls.listFilters(facts.filters, state.filter, (name) => {
+    chooseFilter(name);
+    if (state.phase === 'running') document.getElementById('screen').focus();
+  });
   const checked = checkArguments(module, args);
   if (checked.code >= 0) {
     state.code = checked.code;
@@ -121,7 +134,10 @@ async function start(withoutSound) {
   const again = state.phase === 'finished';
   state.phase = 'starting';
   controls.starting();
-  const runArgs = withoutSound && !args.includes('nosound') ? [...args, 'nosound'] : args;
+  let runArgs = withoutSound && !args.includes('nosound') ? [...args, 'nosound'] : args;
+  // The filter chosen on the page since, in the program's own option.
+  if (state.filter !== (valueOf(search, 'filter') || facts.defaultFilter))
+    runArgs = [`--filter=${state.filter}`, ...runArgs.filter((a) => !a.startsWith('--filter='))];
   // The audio context is made inside the click, where the browser allows it to play; one serves
   // every play.
   page.audio = null;
@@ -151,4 +167,15 @@ async function start(withoutSound) {
 }
 
 controls.onPlay((withoutSound) => start(withoutSound));
+// For the page's tests: a refresh (320 x 400 indices, the 768-byte 6-bit DAC) drawn as the show's
+// are, with the filter chosen.
+Object.defineProperty(state, 'drawRefresh', {
+  value(indices, dac) {
+    const at = module._malloc(indices.length + dac.length);
+    module.HEAPU8.set(indices, at);
+    module.HEAPU8.set(dac, at + indices.length);
+    module._demo33_draw_refresh(at, at + indices.length);
+    module._free(at);
+  },
+});
 load();

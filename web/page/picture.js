@@ -1,52 +1,60 @@
-// The picture: the module hands over 320 x 400 RGBA pixels at every shown refresh; here they are
-// enlarged by whole factors (every line equally tall) and then scaled smoothly to the 4:3 area
-// that demo33Layout (layout.js, the program's own rule) gives for the canvas.
-const WIDTH = 320, HEIGHT = 400;
+// The picture's canvas. The module draws each shown refresh on it with WebGL 2 (web/page_picture.cpp
+// and the shared GPU renderer: the placement in the 4:3 area, the palette and the filter), at the
+// canvas's drawable size, which is given here: the stage's CSS size times devicePixelRatio. Where
+// the browser has no WebGL 2, the module hands over the processor's picture of that size instead,
+// put on a 2D canvas. A resize or full screen asks the module to draw the last refresh again.
+export function makePicture(stage, initialScreen) {
+  let screen = initialScreen;
+  let redraw = () => {};
 
-export function makePicture(stage, screen) {
-  const source = document.createElement('canvas');
-  source.width = WIDTH;
-  source.height = HEIGHT;
-  const sourceContext = source.getContext('2d');
-  const image = sourceContext.createImageData(WIDTH, HEIGHT);
-  const enlarged = document.createElement('canvas');
-  const enlargedContext = enlarged.getContext('2d');
-  const screenContext = screen.getContext('2d');
-
-  function draw() {
+  // The canvas at the drawable size; its contents are cleared when the size changes.
+  function size() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(stage.clientWidth * ratio));
-    const height = Math.max(1, Math.round(stage.clientHeight * ratio));
+    const width = Math.min(Math.max(1, Math.round(stage.clientWidth * ratio)), 32767);
+    const height = Math.min(Math.max(1, Math.round(stage.clientHeight * ratio)), 65535);
     if (screen.width !== width || screen.height !== height) {
       screen.width = width;
       screen.height = height;
     }
-    const place = demo33Layout(width, height);
-    if (enlarged.width !== WIDTH * place.sx || enlarged.height !== HEIGHT * place.sy) {
-      enlarged.width = WIDTH * place.sx;
-      enlarged.height = HEIGHT * place.sy;
-    }
-    enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
-    screenContext.fillStyle = '#000';
-    screenContext.fillRect(0, 0, width, height);
-    screenContext.imageSmoothingEnabled = true;
-    screenContext.imageSmoothingQuality = 'high';
-    screenContext.drawImage(enlarged, place.x, place.y, place.width, place.height);
+    return { width, height };
   }
-  window.addEventListener('resize', draw);
-  document.addEventListener('fullscreenchange', draw);
+
+  // A 2D context for the processor's picture. A canvas that already holds a WebGL context (it
+  // could be made, the renderer not) cannot give one: a fresh canvas takes its place.
+  function context2d() {
+    let context = screen.getContext('2d');
+    if (!context) {
+      const fresh = screen.cloneNode(false);
+      screen.replaceWith(fresh);
+      screen = fresh;
+      size();
+      context = screen.getContext('2d');
+    }
+    return context;
+  }
+
+  window.addEventListener('resize', () => redraw());
+  document.addEventListener('fullscreenchange', () => redraw());
 
   return {
-    present(rgba) {
+    // For the module: the drawable size as width << 16 | height.
+    size() {
+      const { width, height } = size();
+      return width * 65536 + height;
+    },
+    // For the module without WebGL 2: width x height RGBA pixels.
+    presentRgba(rgba, width, height) {
+      const context = context2d();
+      const image = context.createImageData(width, height);
       image.data.set(rgba);
-      sourceContext.putImageData(image, 0, 0);
-      draw();
+      context.putImageData(image, 0, 0);
     },
+    // What draws the last refresh again (the module's, once there is one).
+    onRedraw(fn) { redraw = fn; },
+    // Black, until the next refresh.
     clear() {
-      image.data.fill(0);
-      sourceContext.putImageData(image, 0, 0);
-      draw();
+      screen.width = screen.width;  // setting the size clears a canvas of either kind
     },
+    canvas: () => screen,
   };
 }

@@ -54,15 +54,25 @@ async function waitFor(page, condition, arg, timeout = 30000) {
   await page.waitForFunction(condition, arg, { timeout, polling: 50 });
 }
 
-// Pixels of the page's canvas brighter than near-black.
-const litPixels = (page) =>
-  page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+// Pixels of the page's canvas brighter than near-black, in a screenshot of it: the picture as the
+// page shows it (a WebGL canvas keeps no picture to read once it has been shown).
+async function litPixels(page) {
+  const png = (await page.locator('#screen').screenshot()).toString('base64');
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const copy = document.createElement('canvas');
+    copy.width = image.width;
+    copy.height = image.height;
+    const context = copy.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
     let lit = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 48) ++lit;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 48) ++lit;
     return lit;
-  });
+  }, png);
+}
 
 test('the show starts on a click, draws, plays its music through WebAudio, ends on Esc with the closing line and plays again',
   { timeout: 90000 }, async (t) => {
@@ -74,10 +84,10 @@ test('the show starts on a click, draws, plays its music through WebAudio, ends 
 
     await page.click('#play');
     await waitFor(page, () => window.demo33.refreshes >= 70);
+    assert.ok(await litPixels(page) > 10000, 'the canvas shows a picture');
     const first = await pageState(page);
     assert.equal(first.phase, 'running');
     assert.equal(first.audioState, 'running', 'the AudioContext runs');
-    assert.ok(await litPixels(page) > 10000, 'the canvas shows a picture');
 
     // The position the show follows is the audio actually played: it grows with the audio clock.
     await page.waitForTimeout(1500);
@@ -350,3 +360,142 @@ test('every documented key reaches the show and the host in the page as the tabl
     await waitFor(page, () => window.demo33.phase === 'finished', null, 10000);
     assert.equal((await pageState(page)).code, 0);
   });
+
+// The picture through WebGL 2 (web/page_picture.cpp and the GPU renderer the window uses too): a
+// refresh of the show drawn by the page with each filter, chosen on the page's select, read back
+// and compared with the processor's picture of the same size (present_reference, of the native
+// build). sharp, pixel and smooth are the processor's integer arithmetic in the shaders: byte for
+// byte. crt is float arithmetic in the same order, but a GPU's exp, sqrt and division are not
+// correctly rounded, so a channel may be one level off, on under 1 % of them (as under Mesa in
+// tests/gl).
+const referenceTool = process.env.DEMO33_PRESENT_REFERENCE || path.join(root, 'build/bin/present_reference');
+const REFERENCE_REFRESH = 3300;
+
+// The processor's pictures of the refresh at width x height: {refresh, filters: {NAME: {drawn, rgb}}}.
+function references(width, height) {
+  assert.ok(existsSync(referenceTool), `no ${referenceTool}: build build/ first`);
+  const dir = mkdtempSync(path.join(tmpdir(), 'demo33-reference-'));
+  try {
+    const lines = execFileSync(referenceTool, [String(REFERENCE_REFRESH), `${width}x${height}`, dir],
+      { encoding: 'utf8' }).trim().split('\n');
+    const filters = {};
+    for (const line of lines) {
+      const [name, drawn] = line.split(' ');
+      filters[name] = { drawn, rgb: readFileSync(path.join(dir, `${name}.rgb`)) };
+    }
+    return { refresh: readFileSync(path.join(dir, 'refresh.bin')), filters };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Draws the refresh as the show's are drawn and reads the canvas back in the same task: RGB bytes,
+// line 0 at the top.
+async function drawAndRead(page, refresh) {
+  const read = await page.evaluate((bytes) => {
+    const all = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+    window.demo33.drawRefresh(all.subarray(0, 320 * 400), all.subarray(320 * 400));
+    const canvas = document.getElementById('screen');
+    const { width, height } = canvas;
+    const rgba = new Uint8Array(width * height * 4);
+    const gl = canvas.getContext('webgl2');
+    if (gl) {
+      gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    } else {  // the processor's picture on a 2D canvas, line 0 first: turned as WebGL reads
+      const image = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+      for (let y = 0; y < height; ++y)
+        rgba.set(image.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
+    }
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 0x8000) text += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
+    return { width, height, webgl: !!gl, rgba: btoa(text) };
+  }, refresh.toString('base64'));
+  const rgba = Buffer.from(read.rgba, 'base64');
+  const rgb = Buffer.alloc(read.width * read.height * 3);
+  for (let y = 0; y < read.height; ++y)
+    for (let x = 0; x < read.width; ++x) {
+      const from = ((read.height - 1 - y) * read.width + x) * 4, to = (y * read.width + x) * 3;
+      rgb[to] = rgba[from];
+      rgb[to + 1] = rgba[from + 1];
+      rgb[to + 2] = rgba[from + 2];
+    }
+  return { width: read.width, height: read.height, webgl: read.webgl, rgb };
+}
+
+// How the drawn picture differs from the processor's: channels off, and by how much at most.
+function difference(got, want) {
+  assert.equal(got.length, want.length);
+  let off = 0, worst = 0;
+  for (let i = 0; i < want.length; ++i) {
+    const d = Math.abs(got[i] - want[i]);
+    if (d > 0) ++off;
+    worst = Math.max(worst, d);
+  }
+  return { off, worst };
+}
+
+// The canvas's drawable size: the stage's CSS size times devicePixelRatio.
+const drawableSize = (page) => page.evaluate(() => {
+  const stage = document.getElementById('stage');
+  return [Math.round(stage.clientWidth * devicePixelRatio), Math.round(stage.clientHeight * devicePixelRatio)];
+});
+
+test('each filter chosen on the page is drawn with WebGL 2 as the processor draws it', { timeout: 120000 },
+  async (t) => {
+    const page = await open(t);
+    if (!page) return;
+    // Tall enough for the crt look's 2.5 rows per source line.
+    await page.setViewportSize({ width: 1400, height: 1100 });
+    await waitFor(page, () => window.demo33.phase === 'ready');
+    const [width, height] = await drawableSize(page);
+    const want = references(width, height);
+    const names = (await pageState(page)).facts.filters;
+    assert.deepEqual(names, ['sharp', 'pixel', 'smooth', 'crt']);
+    assert.equal(await page.inputValue('#filter'), 'sharp');
+    for (const name of names) {
+      await page.selectOption('#filter', name);
+      assert.equal((await pageState(page)).filter, name);
+      const got = await drawAndRead(page, want.refresh);
+      assert.ok(got.webgl, 'the canvas draws with WebGL 2');
+      assert.deepEqual([got.width, got.height], [width, height]);
+      assert.equal(want.filters[name].drawn, name, `${name} is drawn at ${width} x ${height}`);
+      const d = difference(got.rgb, want.filters[name].rgb);
+      t.diagnostic(`${name} at ${width} x ${height}: ${d.off} channels differ, by up to ${d.worst}`);
+      if (name === 'crt') {
+        assert.ok(d.worst <= 1 && d.off <= got.rgb.length / 100, `${name}: ${JSON.stringify(d)}`);
+      } else {
+        assert.deepEqual(d, { off: 0, worst: 0 }, name);
+      }
+    }
+    assert.equal((await pageState(page)).errors, '', 'nothing said about the picture');
+  });
+
+test('without WebGL 2 the page says so once and shows the processor\'s picture; a filter that cannot be drawn ' +
+  'says why', { timeout: 60000 }, async (t) => {
+  const page = await open(t, '?filter=smooth', {
+    init: () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+      };
+    },
+  });
+  if (!page) return;
+  await waitFor(page, () => window.demo33.phase === 'ready');
+  assert.equal(await page.inputValue('#filter'), 'smooth', 'the select shows ?filter=');
+  let want = references(...(await drawableSize(page)));
+  for (const name of ['smooth', 'crt']) {
+    if (name !== 'smooth') await page.selectOption('#filter', name);
+    const got = await drawAndRead(page, want.refresh);
+    assert.ok(!got.webgl);
+    // The status line's message may have made the footer taller and the canvas smaller.
+    if (got.rgb.length !== want.filters[name].rgb.length) want = references(got.width, got.height);
+    assert.deepEqual(difference(got.rgb, want.filters[name].rgb), { off: 0, worst: 0 }, name);
+    if (name === 'crt') assert.equal(want.filters.crt.drawn, 'sharp');
+  }
+  const lines = (await pageState(page)).errors.trim().split('\n');
+  assert.equal(lines.length, 2, lines.join('\n'));
+  assert.equal(lines[0], 'demo33: this browser gives the page no WebGL 2; the processor draws it');
+  assert.match(lines[1],
+    /^demo33: the crt filter needs 2\.5 output rows per source line, \d+ x \d+ gives 1\.\d\d: drawing sharp$/);
+});
