@@ -31,8 +31,8 @@ std::chrono::nanoseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-std::string windowTitle(const Session& session, int fps) {
-    return app::windowTitle(session.sceneIndexNow(), fps, session.paused());
+std::string windowTitle(const Session& session, int fps, const SdlWindow& window) {
+    return app::windowTitle(session.sceneIndexNow(), fps, session.paused(), window.filter(), window.drawn());
 }
 
 }  // namespace
@@ -63,12 +63,14 @@ int makeSnapshots(const Options& givenOptions, std::ostream& out, std::ostream& 
     return 0;
 }
 
-std::string windowTitle(int scene, int fps, bool paused) {
+std::string windowTitle(int scene, int fps, bool paused, present::Filter filter, present::Filter drawn) {
     std::string title = "demo33";
     if (scene >= 0 && static_cast<std::size_t>(scene) < kScenes.size())
         title += " - " + std::string(kScenes[static_cast<std::size_t>(scene)]) + " (" + std::to_string(scene + 1) +
                  "/" + std::to_string(kScenes.size()) + ")";
     title += " - " + (fps > 0 ? std::to_string(fps) + " fps" : std::string("unpaced"));
+    title += " - " + std::string(present::filterName(filter));
+    if (drawn != filter) title += " (window too small, drawn " + std::string(present::filterName(drawn)) + ")";
     if (paused) title += " - paused";
     return title;
 }
@@ -101,7 +103,7 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
             return 1;
         }
         window->onHostKey = [&session](HostKey key) { steer(session, key); };
-        window->setTitle(windowTitle(session, options.fps));
+        window->setTitle(windowTitle(session, options.fps, *window));
     }
 
     // The sound card, unless the show asked for the silent device or none can be opened.
@@ -127,7 +129,8 @@ int runShow(const Options& givenOptions, std::ostream& out, std::ostream& errors
     RunStats stats;
     std::string title;
     auto showTitle = [&] {
-        if (auto now = windowTitle(session, options.fps); now != title) window->setTitle(title = std::move(now));
+        if (auto now = windowTitle(session, options.fps, *window); now != title)
+            window->setTitle(title = std::move(now));
     };
 
     // The stages of this front end (host/stages.h gives their order).

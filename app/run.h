@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/options.h"
+#include "host/present/filter.h"
 
 namespace app {
 
@@ -14,9 +15,11 @@ int runShow(const Options& options, std::ostream& out, std::ostream& errors);
 // its snapshots written to DIR/demo33-FPSfps.snapshots (host/snapshots.h). Returns the exit code.
 int makeSnapshots(const Options& options, std::ostream& out, std::ostream& errors);
 
-// The window's title, e.g. "demo33 - kellik (6/10) - 35 fps", with " - paused" while it is; the
-// scene is left out before the first one starts (scene -1). Plain ASCII, so that it reads the
-// same in every title bar, also where the window system takes titles as Latin-1.
-std::string windowTitle(int scene, int fps, bool paused);
+// The window's title, e.g. "demo33 - kellik (6/10) - 35 fps - crt", with " - paused" while it is;
+// the scene is left out before the first one starts (scene -1). The filter asked for is named,
+// and when the window is too small for it, the one drawn instead: "crt (window too small, drawn
+// sharp)". Plain ASCII, so that it reads the same in every title bar, also where the window system
+// takes titles as Latin-1.
+std::string windowTitle(int scene, int fps, bool paused, present::Filter filter, present::Filter drawn);
 
 }  // namespace app

@@ -9,13 +9,21 @@
 #include "app/keymap.h"
 #include "app/os.h"
 #include "app/record/screenshot.h"
-#include "host/argb.h"
+#include "app/sdl_view.h"
 #include "platform/machine.h"
 #include "window_icon.h"
 
 namespace app {
 
 namespace {
+
+constexpr Size kRoomyDesktop{1920, 1080};
+
+// SDL's drivers that draw where nobody sees (asked for by tests): no OpenGL there.
+bool unseenDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
 // Starts SDL's video for a display someone can see; false with `error` set when there is none.
 bool startVideo(std::string& error) {
@@ -31,10 +39,8 @@ bool startVideo(std::string& error) {
         return false;
     }
     // With no display SDL falls back to drawing off screen: nobody would see the show.
-    const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(asked && std::strcmp(asked, driver) == 0)) {
+    if (unseenDriver() && !(asked && std::strcmp(asked, SDL_GetCurrentVideoDriver()) == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         error = "no display found";
         return false;
@@ -52,91 +58,97 @@ void setIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// The window's size: --window's within the desktop's usable area, or the default rule's for it
+// (host/scaler.h); a display that does not say its area is taken to have room for 800 rows.
+Size windowSize(const std::optional<Size>& asked) {
+    SDL_Rect bounds{};
+    const bool known = SDL_GetDisplayUsableBounds(0, &bounds) == 0 || SDL_GetDisplayBounds(0, &bounds) == 0;
+    const Size usable = known && bounds.w > 0 && bounds.h > 0 ? Size{bounds.w, bounds.h} : kRoomyDesktop;
+    return asked ? fitWindowSize(*asked, usable) : defaultWindowSize(usable);
+}
+
+present::Filter nextFilter(present::Filter filter) {
+    const auto names = present::filterNames();
+    const auto at =
+        static_cast<std::size_t>(std::find(names.begin(), names.end(), present::filterName(filter)) - names.begin());
+    return *present::parseFilter(names[(at + 1) % names.size()]);
+}
+
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options, std::string& error,
+                                           const std::filesystem::path& screenshotDir) {
     if (!startVideo(error)) return nullptr;
     std::unique_ptr<SdlWindow> win(new SdlWindow);
-    const Size size = options.window.value_or(Size{960, 720});
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    win->window_ =
-        SDL_CreateWindow("demo33", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
-    if (!win->window_) {
-        error = SDL_GetError();
-        return nullptr;
+    const Size size = windowSize(options.window);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const auto create = [&](Uint32 more) {
+        return SDL_CreateWindow("demo33", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                                flags | more);
+    };
+
+    // OpenGL first; where it cannot be used, a window of SDL's renderer, made afresh so that the
+    // renderer gets a window without OpenGL's pixel format.
+    std::string whyNoGl;
+    if (const char* no = SDL_getenv(kNoGlVariable); no && *no) {
+        whyNoGl = std::string(kNoGlVariable) + " is set";
+    } else if (!unseenDriver()) {
+        requestGlContext();
+        win->window_ = create(SDL_WINDOW_OPENGL);
+        if (!win->window_)
+            whyNoGl = SDL_GetError();
+        else if (!(win->view_ = openGlView(win->window_, options.vsync, options.filter, whyNoGl))) {
+            SDL_DestroyWindow(win->window_);
+            win->window_ = nullptr;
+        }
+    }
+    if (!win->view_) {
+        SDL_GL_ResetAttributes();  // SDL's renderer asks for the context it needs itself
+        win->window_ = create(0);
+        if (!win->window_) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        win->view_ = openRendererView(win->window_, options.vsync, options.filter, error);
+        if (!win->view_) return nullptr;
+        if (!whyNoGl.empty())
+            std::cerr << "demo33: no OpenGL for the window (" << whyNoGl << "): drawing through SDL's renderer\n";
     }
     setIcon(win->window_);
-    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    win->renderer_ =
-        SDL_CreateRenderer(win->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
-    if (!win->renderer_) win->renderer_ = SDL_CreateRenderer(win->window_, -1, vsync);
-    if (!win->renderer_) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(win->renderer_, &info) == 0) {
-        win->targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        if (info.max_texture_width > 0) win->maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
-    }
-    win->picture_ = SDL_CreateTexture(win->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      platform::Vga::kWidth, platform::Vga::kHeight);
-    if (!win->picture_) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(win->picture_, SDL_ScaleModeNearest);
     win->indices_.resize(platform::Vga::kPixels);
-    win->pixels_.resize(platform::Vga::kPixels);
-    SDL_SetRenderDrawColor(win->renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(win->renderer_);
-    SDL_RenderPresent(win->renderer_);
+    win->screenshots_.emplace(screenshotDir);
     if (options.fullscreen) win->toggleFullscreen();  // as F11 does: with or without a window manager
     return win;
 }
 
 SdlWindow::~SdlWindow() {
-    screenshots_.wait();  // a screenshot asked for at the very end is still written and told
-    for (const std::string& line : screenshots_.messages()) std::cerr << line << '\n';
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    if (picture_) SDL_DestroyTexture(picture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (screenshots_) {
+        screenshots_->wait();  // a screenshot asked for at the very end is still written and told
+        for (const std::string& line : screenshots_->messages()) std::cerr << line << '\n';
+    }
+    view_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void SdlWindow::present(const platform::Machine& machine) {
     machine.picture(indices_.data());
-    argbPicture(indices_.data(), indices_.size(), machine.dac.table(), pixels_.data());
-    SDL_UpdateTexture(picture_, nullptr, pixels_.data(), platform::Vga::kWidth * 4);
-
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const Rect r = displayRect(outW, outH);
-    const SDL_Rect dst{r.x, r.y, r.width, r.height};
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-
-    // Nearest-neighbour up to a whole multiple, then one filtered scale to the exact size: every
-    // source line ends up equally tall, and the edges stay soft instead of jagged.
-    const Prescale p = prescaleFor(r.width, r.height, maxTexture_);
-    if (targets_ && (p.sx != prescale_.sx || p.sy != prescale_.sy || !prescaled_)) {
-        if (prescaled_) SDL_DestroyTexture(prescaled_);
-        prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       platform::Vga::kWidth * p.sx, platform::Vga::kHeight * p.sy);
-        if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-        prescale_ = p;
+    view_->draw(indices_.data(), machine.dac.table());
+    // A filter that cannot be drawn at this size is said once (the title keeps saying it).
+    const unsigned bit = 1u << static_cast<unsigned>(view_->filter());
+    if (!view_->fallbackReason().empty() && (reportedFallbacks_ & bit) == 0) {
+        reportedFallbacks_ |= bit;
+        std::cerr << "demo33: " << view_->fallbackReason() << '\n';
     }
-    if (targets_ && prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
-    } else {
-        SDL_RenderCopy(renderer_, picture_, nullptr, &dst);
-    }
-    SDL_RenderPresent(renderer_);
 }
+
+present::Filter SdlWindow::filter() const { return view_->filter(); }
+
+present::Filter SdlWindow::drawn() const { return view_->drawn(); }
+
+bool SdlWindow::usesGl() const { return view_->usesGl(); }
+
+Size SdlWindow::drawableSize() const { return view_->drawableSize(); }
 
 int SdlWindow::displayRate(std::string& error) {
     if (!startVideo(error)) return -1;
@@ -177,7 +189,7 @@ void SdlWindow::toggleFullscreen() {
 }
 
 void SdlWindow::poll(platform::Machine& machine) {
-    for (const std::string& line : screenshots_.messages()) std::cerr << line << '\n';
+    for (const std::string& line : screenshots_->messages()) std::cerr << line << '\n';
     for (const std::uint8_t byte : keyLatch_.startPoll()) machine.keys.push(byte);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -192,7 +204,9 @@ void SdlWindow::poll(platform::Machine& machine) {
                 if (action.host == HostKey::FullScreen)
                     toggleFullscreen();
                 else if (action.host == HostKey::Screenshot)
-                    screenshots_.take(machine);
+                    screenshots_->take(machine, view_->drawableSize(), view_->filter());
+                else if (action.host == HostKey::NextFilter)
+                    view_->setFilter(nextFilter(view_->filter()));
                 else if (action.host != HostKey::None && onHostKey)
                     onHostKey(action.host);
                 if (!action.toShow) break;

@@ -64,7 +64,8 @@ constexpr OptionSpec kOptions[] = {
     {"headless", "", "run without a window (the music still plays); unpaced with --deterministic", true,
      nullptr, "draw nothing (the music still plays); unpaced with deterministic"},
     {"fullscreen", "", "start in full screen", false},
-    {"window", "WxH", "the window's size (default 960x720)", false},
+    {"window", "WxH", "the window's size (default: the largest with every source line the same whole number of rows "
+                       "that the desktop has room for, 1067x800, 1600x1200 ..., or 533x400)", false},
     {"filter", "NAME", "the look the picture is shown with, in the window, recordings and screenshots: sharp (crisp "
                        "pixels, smoothed only to fit; the default), pixel (whole multiples only, black around), "
                        "smooth (one smooth scale) or crt (a VGA monitor's scanlines, mask and glow)", true,

@@ -10,8 +10,8 @@ namespace app {
 
 namespace {
 
-constexpr std::uint16_t kEscape = 0x29, kEnter = 0x28, kSpace = 0x2C, kF11 = 0x44, kF12 = 0x45, kPageUp = 0x4B,
-                        kPageDown = 0x4E, kRight = 0x4F, kLeft = 0x50;
+constexpr std::uint16_t kEscape = 0x29, kEnter = 0x28, kSpace = 0x2C, kF9 = 0x42, kF11 = 0x44, kF12 = 0x45,
+                        kPageUp = 0x4B, kPageDown = 0x4E, kRight = 0x4F, kLeft = 0x50;
 
 // By usage. The keypad's Enter, the right Ctrl and Alt, the arrows and the block above them, the
 // keypad's slash and the Windows keys came with the enhanced keyboard: they share make codes with
@@ -138,6 +138,8 @@ constexpr HostKeyBinding kHostKeys[] = {
     {HostKey::FullScreen, kEnter, true, true, true, "full-screen", "Alt+Enter", "full screen on and off"},
     {HostKey::Screenshot, kF12, false, true, false, "screenshot", "F12",
      "saves the picture as demo33-NNNN.png in the current folder"},
+    {HostKey::NextFilter, kF9, false, true, false, "next-filter", "F9",
+     "the next filter: sharp, pixel, smooth, crt, and sharp again"},
 };
 
 const KeyName* find(std::uint16_t usage) {
@@ -192,7 +194,8 @@ bool steer(Session& session, HostKey key) {
             return true;
         case HostKey::None:
         case HostKey::FullScreen:
-        case HostKey::Screenshot: return false;
+        case HostKey::Screenshot:
+        case HostKey::NextFilter: return false;
     }
     return false;
 }

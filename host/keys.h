@@ -2,7 +2,7 @@
 // The keyboard of every front end, written once: each key by its identity (its USB HID usage on
 // the keyboard page, which is SDL's scancode number, and the DOM's KeyboardEvent.code name) with
 // the set-1 scan code the PC keyboard sent for it, and the host's own keys (next scene, back to a
-// scene's start, pause, full screen, screenshot), which the window and the page both take from
+// scene's start, pause, full screen, screenshot, the next filter), which the window and the page both take from
 // here. The page gets these tables from the module at start-up.
 #include <cstdint>
 #include <span>
@@ -31,7 +31,8 @@ std::span<const KeyName> keyTable();
 std::vector<std::uint8_t> scanCodeBytes(std::uint16_t usage, bool down);
 
 // The host's own keys. Next scene, scene start and pause never reach the show; Esc is told to the
-// host (a paused show plays on, to see it) and reaches the show, as full screen and screenshot do.
+// host (a paused show plays on, to see it) and reaches the show, as full screen, screenshot and
+// the next filter do.
 enum class HostKey : std::uint8_t {
     None,
     NextScene,
@@ -41,7 +42,8 @@ enum class HostKey : std::uint8_t {
     Pause,
     Escape,
     FullScreen,
-    Screenshot
+    Screenshot,
+    NextFilter
 };
 
 struct HostKeyBinding {
@@ -65,7 +67,8 @@ struct KeyAction {
 KeyAction keyAction(std::uint16_t usage, bool down, bool repeat, bool alt);
 
 // Carries out the host keys a session handles (next scene, scene start, pause, Esc playing a
-// paused show on); false for the others, which are the front end's (full screen, screenshot).
+// paused show on); false for the others, which are the front end's (full screen, screenshot, the
+// next filter).
 bool steer(Session& session, HostKey key);
 
 // A key pressed and released between two refreshes (a quick tap) must still be seen down by the

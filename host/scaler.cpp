@@ -30,6 +30,27 @@ Prescale prescaleFor(int areaWidth, int areaHeight, int maxSide) {
     return {factor(areaWidth, Scaler::kSourceWidth), factor(areaHeight, Scaler::kSourceHeight)};
 }
 
+Size defaultWindowSize(Size usable) {
+    // The 4:3 width of a height is worked out as displayRect does, so the whole window is the area.
+    const auto width = [](int height) { return static_cast<int>((static_cast<std::int64_t>(height) * 8 + 3) / 6); };
+    const int roomW = usable.width - kWindowFrame.width, roomH = usable.height - kWindowFrame.height;
+    int lines = 2;  // rows per source line
+    if (width(800) > roomW || 800 > roomH) return {width(400), 400};
+    while (width(400 * (lines + 1)) <= roomW && 400 * (lines + 1) <= roomH) ++lines;
+    return {width(400 * lines), 400 * lines};
+}
+
+Size fitWindowSize(Size asked, Size usable) {
+    const std::int64_t roomW = std::max(1, usable.width - kWindowFrame.width);
+    const std::int64_t roomH = std::max(1, usable.height - kWindowFrame.height);
+    const std::int64_t w = asked.width, h = asked.height;
+    if (w <= roomW && h <= roomH) return asked;
+    // Scaled by the tighter side, the other rounded to the nearest pixel.
+    if (w * roomH >= h * roomW)
+        return {static_cast<int>(roomW), static_cast<int>(std::max<std::int64_t>(1, (h * roomW * 2 + w) / (2 * w)))};
+    return {static_cast<int>(std::max<std::int64_t>(1, (w * roomH * 2 + h) / (2 * h))), static_cast<int>(roomH)};
+}
+
 std::vector<Scaler::Tap> Scaler::taps(int sourceSize, int prescale, int outputSize) {
     // Output pixel o samples the enlarged picture (sourceSize * prescale wide) at its centre,
     // u = (o + 1/2) * enlarged / output - 1/2, worked out in integers so every machine agrees.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/options.h"
+
 namespace app {
 
 // The 4:3 area inside an output of width x height.
@@ -29,6 +31,19 @@ struct Prescale {
     int sy = 1;
 };
 Prescale prescaleFor(int areaWidth, int areaHeight, int maxSide = 0);
+
+// Room left around a window for its frame (title bar and borders), roughly: the desktop's usable
+// area less this is what a window's own area may take.
+inline constexpr Size kWindowFrame{16, 64};
+
+// The window's size when none is asked for, given the desktop's usable area (less its panels):
+// the largest 4:3 window whose height is a whole multiple of 400 (800, 1200, 1600 ... rows, every
+// source line the same whole number of rows) that fits with its frame; 533 x 400 when not even
+// 800 rows fit.
+Size defaultWindowSize(Size usable);
+// A size asked for (--window) brought within the usable area less the frame, its aspect kept;
+// as asked when it fits.
+Size fitWindowSize(Size asked, Size usable);
 
 // An 8-bit channel from a 6-bit DAC component: the top bits repeated into the low ones, so 0
 // stays 0 and 63 becomes 255.

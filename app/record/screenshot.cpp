@@ -8,24 +8,25 @@
 
 #include "app/os.h"
 #include "app/record/png_writer.h"
-#include "host/scaler.h"
+#include "host/present/presenter.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 
 namespace app {
 
 std::filesystem::path saveScreenshotIn(const std::filesystem::path& dir, const platform::Machine& machine, Size size,
-                                       std::string& error) {
+                                       std::string& error, present::Filter filter) {
     std::vector<std::uint8_t> indices(platform::Vga::kPixels);
     machine.picture(indices.data());
-    return saveScreenshotIn(dir, indices.data(), machine.dac.table(), size, error);
+    return saveScreenshotIn(dir, indices.data(), machine.dac.table(), size, error, filter);
 }
 
 std::filesystem::path saveScreenshotIn(const std::filesystem::path& dir, const std::uint8_t* indices,
-                                       const std::array<std::uint8_t, 768>& dac, Size size, std::string& error) {
-    Scaler scaler(size.width, size.height);
+                                       const std::array<std::uint8_t, 768>& dac, Size size, std::string& error,
+                                       present::Filter filter) {
+    present::Presenter presenter(size.width, size.height, filter);
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3);
-    scaler.scale(indices, dac, rgb.data());
+    presenter.present(indices, dac, rgb.data());
 
     // Written under a name of our own first, then moved to the first free number without
     // replacing anything, so two screenshots at once never take the same name.
@@ -74,8 +75,10 @@ ScreenshotSaver::~ScreenshotSaver() {
     thread_.join();
 }
 
-void ScreenshotSaver::take(const platform::Machine& machine) {
-    Job job{std::vector<std::uint8_t>(platform::Vga::kPixels), machine.dac.table()};
+void ScreenshotSaver::take(const platform::Machine& machine) { take(machine, size_, present::kDefaultFilter); }
+
+void ScreenshotSaver::take(const platform::Machine& machine, Size size, present::Filter filter) {
+    Job job{std::vector<std::uint8_t>(platform::Vga::kPixels), machine.dac.table(), size, filter};
     machine.picture(job.indices.data());
     {
         std::lock_guard lock(mutex_);
@@ -104,7 +107,8 @@ void ScreenshotSaver::run() {
         busy_ = true;
         lock.unlock();
         std::string error;
-        const std::filesystem::path path = saveScreenshotIn(dir_, job.indices.data(), job.dac, size_, error);
+        const std::filesystem::path path =
+            saveScreenshotIn(dir_, job.indices.data(), job.dac, job.size, error, job.filter);
         std::string message;
         if (path.empty()) {
             message = "demo33: screenshot not saved: " + error;

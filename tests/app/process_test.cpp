@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/record/png_writer.h"
 #include "child_process.h"
 #include "demo33/facts.h"
 #include "demo33/show.h"
@@ -346,41 +347,83 @@ TEST(Program, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesNothing) {
 
 // The program's own data files, end to end on the deterministic clock: in the sanitizer build
 // this is the whole show with its 16-bit arithmetic under UndefinedBehaviorSanitizer.
-// The window on a real X server (Xvfb): it carries the program's icon, and its title is plain
-// ASCII, so it reads the same where the window system takes titles as Latin-1.
-TEST(Program, WindowHasTheIconAndAnAsciiTitle) {
+// The window on a real X server (Xvfb, OpenGL through Mesa's llvmpipe where it is installed): it
+// opens at the default size rule's size for the screen, carries the program's icon, and its title
+// is plain ASCII, so it reads the same where the window system takes titles as Latin-1. F9 steps
+// to the next filter (the title says which) and F12 saves a screenshot of the window's size. Once
+// through OpenGL (or a line says why not), once with the fallback forced.
+TEST(Program, WindowDrawsEachFilterAndSavesWhatItShows) {
     for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xprop", "/usr/bin/xdotool"})
         if (!fs::exists(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup-debian.sh installs it)";
-    Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    Child xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
     ASSERT_TRUE(xvfb.waitFor([&] { return xvfb.out().find('\n') != std::string::npos; }, 20s)) << xvfb.err();
     const std::string display = "DISPLAY=:" + xvfb.out().substr(0, xvfb.out().find('\n'));
-    const childtest::Settings x{{display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}};
-    // The window's system libraries (D-Bus, the drivers SDL loads for X11) keep allocations for
-    // the life of the process; a sanitizer build's leak check would report them as the program's.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    childtest::Settings windowed = x;
-    windowed.env.push_back("ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" : std::string()) +
-                           "detect_leaks=0");
-    Child show({kProgram, "--music", quickModule().string(), "--window", "320x240", "nosound"}, windowed);
-    std::string window;
-    show.waitFor(
-        [&] {  // the window is titled by the first scene once the show starts
-            const Result found = Child({"/usr/bin/xdotool", "search", "--name", "^demo33 - alku"}, x).finish(10s);
-            window = found.out.substr(0, found.out.find('\n'));
-            if (window.empty()) std::this_thread::sleep_for(100ms);  // not yet: look again a little later
-            return !window.empty();
-        },
-        30s);
-    ASSERT_FALSE(window.empty()) << show.err();
-    const Result props = Child({"/usr/bin/xprop", "-id", window, "WM_NAME", "_NET_WM_ICON"}, x).finish(10s);
-    show.signal(SIGTERM);
-    const Result ended = show.finish(20s);
+    const childtest::Settings x{{display}};
+    const std::string noGl = "demo33: no OpenGL for the window (";
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "the fallback forced" : "OpenGL where it can be made");
+        const fs::path dir = tmp(forced ? "demo33_window_nogl" : "demo33_window_gl");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        childtest::Settings windowed{
+            {display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", forced ? "DEMO33_NO_GL=1" : "DEMO33_NO_GL"}};
+        // The window's system libraries (D-Bus, the drivers SDL loads for X11) keep allocations for
+        // the life of the process; a sanitizer build's leak check would report them as the program's.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        windowed.env.push_back("ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" : std::string()) +
+                               "detect_leaks=0");
+        // The program saves its screenshots in the folder it runs in: the child starts in `dir`.
+        const fs::path here = fs::current_path();
+        fs::current_path(dir);
+        Child show({kProgram, "--music", quickModule().string(), "nosound"}, windowed);
+        fs::current_path(here);
+        std::string window;
+        show.waitFor(
+            [&] {  // the window is titled by the first scene once the show starts
+                const Result found = Child({"/usr/bin/xdotool", "search", "--name", "^demo33 - alku"}, x).finish(10s);
+                window = found.out.substr(0, found.out.find('\n'));
+                if (window.empty()) std::this_thread::sleep_for(100ms);  // not yet: look again a little later
+                return !window.empty();
+            },
+            30s);
+        ASSERT_FALSE(window.empty()) << show.err();
+        const auto property = [&](const char* name) {
+            return Child({"/usr/bin/xprop", "-id", window, name}, x).finish(10s).out;
+        };
+        const std::string props = Child({"/usr/bin/xprop", "-id", window, "_NET_WM_ICON"}, x).finish(10s).out;
+        EXPECT_NE(property("WM_NAME").find("WM_NAME(STRING) = \"demo33 - alku (1/10) - 35 fps - sharp\""),
+                  std::string::npos);
+        EXPECT_NE(props.find("Icon (64 x 64)"), std::string::npos) << props.substr(0, 300);
+        // 1280 x 1024 less a frame's room holds 800 rows: two to each source line.
+        const Result geometry = Child({"/usr/bin/xdotool", "getwindowgeometry", window}, x).finish(10s);
+        EXPECT_NE(geometry.out.find("Geometry: 1067x800"), std::string::npos) << geometry.out;
+
+        Child({"/usr/bin/xdotool", "key", "--window", window, "F9"}, x).finish(10s);
+        std::string title;
+        show.waitFor([&] { return (title = property("WM_NAME")).find("- pixel\"") != std::string::npos; }, 10s);
+        EXPECT_NE(title.find("demo33 - alku (1/10) - 35 fps - pixel\""), std::string::npos) << title;
+        Child({"/usr/bin/xdotool", "key", "--window", window, "F12"}, x).finish(10s);
+        EXPECT_TRUE(show.waitFor([&] { return show.err().find("screenshot saved") != std::string::npos; }, 20s))
+            << show.err();
+        show.signal(SIGTERM);
+        const Result ended = show.finish(20s);
+        EXPECT_EQ(ended.code, 0) << ended.err;
+        // A line says when the window draws without OpenGL, and nothing else is said but the
+        // screenshot.
+        const bool fellBack = ended.err.find(noGl) != std::string::npos;
+        if (forced) {
+            EXPECT_NE(ended.err.find(noGl + "DEMO33_NO_GL is set)"), std::string::npos) << ended.err;
+        }
+        EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), fellBack ? 2 : 1) << ended.err;
+        app::RgbImage shot;
+        std::string error;
+        EXPECT_TRUE(app::readPng(dir / "demo33-0001.png", shot, error)) << error;
+        EXPECT_EQ(shot.width, 1067);
+        EXPECT_EQ(shot.height, 800);
+        fs::remove_all(dir);
+    }
     xvfb.signal(SIGTERM);
     xvfb.finish(10s);
-    EXPECT_NE(props.out.find("WM_NAME(STRING) = \"demo33 - alku (1/10) - 35 fps\""), std::string::npos)
-        << props.out.substr(0, 300);
-    EXPECT_NE(props.out.find("Icon (64 x 64)"), std::string::npos) << props.out.substr(0, 300);
-    EXPECT_EQ(ended.code, 0) << ended.err;
 }
 
 TEST(Program, WholeShowOnTheBundledFiles) {

@@ -264,3 +264,35 @@ TEST(WindowPicture, LayoutTableSharedWithThePage) {
     }
     EXPECT_GE(rows, 10);
 }
+
+// The window opens where every source line gets the same whole number of rows, as large as the
+// desktop's usable area takes with the window's frame; a size asked for keeps its shape when it
+// has to shrink to fit.
+TEST(WindowPicture, WindowSizeFitsTheDesktop) {
+    const struct {
+        app::Size usable, asked, opened;
+    } cases[] = {
+        {{640, 480}, {}, {533, 400}},      // not even 800 rows fit
+        {{1280, 770}, {}, {533, 400}},     // a laptop's 1280 x 800 less its panel
+        {{1082, 864}, {}, {533, 400}},     // one column short of 1067 x 800 with the frame
+        {{1083, 864}, {}, {1067, 800}},    // just enough
+        {{1920, 1040}, {}, {1067, 800}},   // full HD less a panel
+        {{2560, 1400}, {}, {1600, 1200}},  // 1440p
+        {{3840, 2100}, {}, {2667, 2000}},  // 4K less a panel: five rows a line
+        {{1080, 1856}, {}, {533, 400}},    // a portrait screen too narrow for 1067 columns
+        {{1920, 1080}, {800, 600}, {800, 600}},
+        {{1920, 1080}, {1904, 1016}, {1904, 1016}},  // exactly the room there is
+        {{1920, 1080}, {4000, 3000}, {1355, 1016}},  // too tall: the height decides
+        {{1920, 1080}, {3000, 500}, {1904, 317}},    // too wide: the width decides
+        {{1920, 1080}, {2000, 900}, {1904, 857}},
+    };
+    for (const auto& c : cases) {
+        const app::Size got =
+            c.asked.width > 0 ? app::fitWindowSize(c.asked, c.usable) : app::defaultWindowSize(c.usable);
+        EXPECT_EQ((std::vector<int>{got.width, got.height}), (std::vector<int>{c.opened.width, c.opened.height}))
+            << c.usable.width << "x" << c.usable.height << " asked " << c.asked.width << "x" << c.asked.height;
+        if (c.asked.width == 0) {
+            EXPECT_EQ(got.height % 400, 0);
+        }
+    }
+}

@@ -47,11 +47,11 @@ while IFS='%' read -r pattern places rule; do
     grep -rlE --include='*.cpp' --include='*.h' "$pattern" platform iems vekunit demo33 host app web fuzz tools 2>/dev/null |
         grep -vE "$places" | sed "s#\$#: $rule#"
 done >>"${TMPDIR:-/tmp}/layers.$$" <<'RULES'
-#[[:space:]]*include[[:space:]]*<SDL%^app/(sdl_[a-z_]+|keymap|run)\.(cpp|h)$%SDL is included only by the window, audio and key files of app/
+#[[:space:]]*include[[:space:]]*<SDL%^app/(sdl_[a-z_]+|gl_[a-z_]+|keymap|run)\.(cpp|h)$%SDL is included only by the window, audio and key files of app/
 #[[:space:]]*include[[:space:]]*<libopenmpt%^(platform/openmpt_music\.cpp|tools/music/render\.cpp)$%libopenmpt is included only by the music player of platform/ and the music tool's renderer
 #[[:space:]]*include[[:space:]]*<(libav|libsw)%^$%ffmpeg's libraries are never linked: ffmpeg runs as a child process
 "ffmpeg"%^app/record/ffmpeg_[a-z_]+\.cpp$%the ffmpeg program is found and started only by app/record/ffmpeg_*
-#[[:space:]]*include[[:space:]]*<(GL|GLES[0-9]*|EGL|KHR)/%^(app/[a-z_/]+|web/page_picture)\.(cpp|h)$%OpenGL's own headers only at the edge (the window, the page's picture): the renderer declares what it uses in host/present/gl_api.h
+#[[:space:]]*include[[:space:]]*<((GL|GLES[0-9]*|EGL|KHR|OpenGL)/|SDL_opengl)%^(app/(sdl|gl)_[a-z_]+|web/page_picture)\.(cpp|h)$%OpenGL's own headers only at the edge (the window's app/sdl_* and app/gl_* files, the page's picture): the renderer declares what it uses in host/present/gl_api.h
 RULES
 
 # The show's code is the same on every system: conditional compilation only where a loop has a
