@@ -126,9 +126,10 @@ void Show::scenes(std::size_t first) {
         {"arkipaiva", &Show::arkipaiva}, {"tyravyo", &Show::tyravyo}, {"paskaa", &Show::paskaa},
         {"sorkki", &Show::sorkki}};
     for (std::size_t n = first; n < std::size(order); ++n) {
+        const auto [name, scene] = order[n];
         if (beforeScene) beforeScene(*this, n);
-        machine.scene = order[n].first;
-        (this->*order[n].second)();
+        machine.scene = name;
+        (this->*scene)();
     }
 }
 
