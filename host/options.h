@@ -42,4 +42,10 @@ struct Options {
     bool timedemo = false;                             // --timedemo
 };
 
+// Whether the run follows the deterministic clock: --deterministic, and recording and the timedemo,
+// which always do.
+inline bool deterministicClock(const Options& options) {
+    return options.deterministic || options.recordOut || options.timedemo;
+}
+
 }  // namespace app

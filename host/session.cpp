@@ -83,8 +83,7 @@ int openTrace(platform::Machine& machine, platform::TraceWriter& trace, const Op
         errors << "demo33: cannot write the trace " << *options.tracePath << ": " << std::strerror(errno) << '\n';
         return 1;
     }
-    const bool deterministic = options.deterministic || options.recordOut || options.timedemo;
-    machine.startTrace(trace, options.fps, deterministic ? "deterministic clock" : "real-time clock",
+    machine.startTrace(trace, options.fps, deterministicClock(options) ? "deterministic clock" : "real-time clock",
                        demo33::kArchiveName, demo33::kModuleName);
     return 0;
 }
@@ -328,7 +327,7 @@ void Session::skipOrResume(Refresh& refresh) {
         refresh.resumed = std::exchange(resumed_, false);
 }
 
-bool Session::exactClock() const { return options_.deterministic || options_.recordOut || options_.timedemo; }
+bool Session::exactClock() const { return deterministicClock(options_); }
 
 void Session::beforeReport() {
     // --frames N: the show leaves by its abort path at the Nth refresh, as on Esc.
